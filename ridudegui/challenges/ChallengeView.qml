@@ -33,7 +33,7 @@ Rectangle {
         color: ThemeColors.readable(rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333")
         Accessible.name: qsTr("Rank %1").arg(rank)
     }
-    readonly property color hairline: Qt.alpha(ThemeColors.ink, 0.10)
+    readonly property color hairline: ThemeColors.divider
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color card: pal.base
     readonly property color card2: pal.alternateBase
@@ -43,8 +43,8 @@ Rectangle {
     readonly property color grey: "#adb5bd"
     readonly property color blue: "#206bc4"
     readonly property color link: dark ? "#6aa8f0" : "#206bc4"
-    readonly property color doneRow: dark ? Qt.rgba(0.184, 0.702, 0.267, 0.22) : "#d1e7dd"
-    readonly property color doneRowHover: dark ? Qt.rgba(0.184, 0.702, 0.267, 0.32) : "#c0dfcf"
+    readonly property color doneRow: dark ? Qt.alpha(green, 0.22) : "#d1e7dd"
+    readonly property color doneRowHover: dark ? Qt.alpha(green, 0.32) : "#c0dfcf"
     // Every difficulty pill is as wide as the widest text one can hold, so the column stays even.
     readonly property real pillWidth: Math.ceil(widestPill.advanceWidth) + 20
     readonly property real diffColWidth: pillWidth + 4
@@ -143,7 +143,7 @@ Rectangle {
     // ---- components -----------------------------------------------------
 
     // The challenge's figures: the shared figure in this view's sizes.
-    component ChallengeStat: Stat { valueSize: 9; labelSize: -1; mutedColor: ThemeColors.mutedText }
+    component ChallengeStat: Stat { valueSize: ThemeColors.fontDisplay; labelSize: ThemeColors.fontSmall; mutedColor: ThemeColors.mutedText }
 
     component Pill: Label {
         property color fill: "transparent"
@@ -503,7 +503,7 @@ Rectangle {
         readonly property string ridesText: QuantityTexts.rideCount(e.rides || 0)
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
-        color: you ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
+        color: you ? ThemeColors.marked
              : !header && boardHover.hovered ? ThemeColors.divider : "transparent"
         HoverHandler { id: boardHover; enabled: !br.header }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.divider }
@@ -794,7 +794,7 @@ Rectangle {
                                     font.pointSize: ThemeColors.fontTiny
                                     font.weight: view.live ? Font.Bold : Font.DemiBold
                                     font.letterSpacing: view.live ? 0.4 : 0
-                                    fill: view.live ? ThemeColors.successFill : view.upcoming ? view.blue : Qt.rgba(0, 0, 0, 0.45)
+                                    fill: view.live ? ThemeColors.successFill : view.upcoming ? view.blue : ThemeColors.neutralFill
                                 }
                                 Pill {
                                     visible: view.hasChallenge && view.c.hasBadge === true
@@ -802,7 +802,7 @@ Rectangle {
                                     color: view.gold
                                     font.weight: Font.DemiBold
                                     font.pointSize: ThemeColors.fontFootnote
-                                    fill: Qt.rgba(0.96, 0.77, 0.26, view.dark ? 0.16 : 0.2)
+                                    fill: ThemeColors.award
                                 }
                                 Label {
                                     topPadding: 3

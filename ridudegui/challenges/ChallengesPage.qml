@@ -27,7 +27,8 @@ Rectangle {
 
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color card: pal.base
-    readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(ThemeColors.ink, 0.05))
+    // Laid over a card's ground while the pointer is over the card.
+    readonly property color cardHover: ThemeColors.hover
     readonly property color green: ThemeColors.success
     readonly property color blue: "#206bc4"
     readonly property color grey: "#adb5bd"
@@ -71,10 +72,16 @@ Rectangle {
                 width: parent.width + radius
                 height: parent.height
                 radius: 14
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: Qt.tint(band.ui.systemPalette.window, Qt.alpha(band.accent, band.ui.dark ? 0.24 : 0.2)) }
-                    GradientStop { position: 1; color: Qt.tint(band.ui.systemPalette.window, Qt.alpha(band.accent, 0.05)) }
+                color: band.ui.systemPalette.window
+                // The section's colour fading out over the window.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: Qt.alpha(band.accent, band.ui.dark ? 0.24 : 0.2) }
+                        GradientStop { position: 1; color: Qt.alpha(band.accent, 0.05) }
+                    }
                 }
             }
             RowLayout {
@@ -132,9 +139,14 @@ Rectangle {
 
         implicitHeight: column.implicitHeight
         radius: 16
-        color: hovered ? card.ui.cardHover : card.ui.card
+        color: card.ui.card
 
         HoverHandler { id: hover }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: card.hovered ? card.ui.cardHover : "transparent"
+        }
 
         ColumnLayout {
             id: column
@@ -197,7 +209,7 @@ Rectangle {
                     background: Rectangle {
                         radius: height / 2
                         // Dark enough for white text over the light logo panel.
-                        color: card.live ? ThemeColors.successFill : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.62)
+                        color: card.live ? ThemeColors.successFill : card.upcoming ? card.ui.blue : ThemeColors.neutralFill
                     }
                 }
             }
@@ -298,7 +310,7 @@ Rectangle {
                         rightPadding: 9
                         topPadding: 2
                         bottomPadding: 2
-                        background: Rectangle { radius: height / 2; color: Qt.rgba(0.96, 0.77, 0.26, card.ui.dark ? 0.16 : 0.2) }
+                        background: Rectangle { radius: height / 2; color: ThemeColors.award }
                     }
                 }
                 ProgressStrip {

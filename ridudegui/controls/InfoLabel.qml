@@ -19,7 +19,6 @@ Label {
         id: mark
         x: label.leftPadding + Math.min(label.contentWidth, label.width - label.leftPadding - label.rightPadding) + 8
         y: label.topPadding + (Math.min(label.contentHeight, label.fontInfo.pixelSize * 1.6) - height) / 2
-        size: label.fontInfo.pixelSize + 1
         color: label.color
         opacity: 0.7
     }

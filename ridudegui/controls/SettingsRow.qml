@@ -43,7 +43,6 @@ Item {
                 visible: labelText.marked
                 x: Math.min(labelText.contentWidth, labelText.width - labelText.rightPadding) + 8
                 y: (Math.min(labelText.contentHeight, labelText.fontInfo.pixelSize * 1.6) - height) / 2
-                size: labelText.fontInfo.pixelSize + 1
                 color: pal.windowText
                 opacity: 0.6
             }

@@ -4,9 +4,8 @@ import QtQuick.Layouts
 import velomira
 
 // One figure of a page: a big value with its unit on the same baseline, and a
-// quiet caption under it (or over it, `labelFirst`). A page passes its own
-// measures: sizes in points over the application's font, a font family, the
-// caption's colour. `fill` shares a row's width evenly with the figures beside
+// quiet caption under it (or over it, `labelFirst`). A page may pass its own
+// sizes from the theme's type scale, a font family and the caption's colour. `fill` shares a row's width evenly with the figures beside
 // it, the value and caption eliding there; `tip` explains the figure when its
 // caption is hovered.
 GridLayout {
@@ -18,16 +17,15 @@ GridLayout {
     property string tip: ""
     property bool labelFirst: false
     property bool fill: false
-    property real valueSize: 11
-    property real unitSize: 1
-    property real labelSize: -0.5
+    property real valueSize: ThemeColors.fontFigure
+    property real unitSize: ThemeColors.fontCallout
+    property real labelSize: ThemeColors.fontCaption
     property string fontFamily: ""
     property color valueColor: pal.windowText
     property color mutedColor: ThemeColors.mutedText
 
-    // The application's font, untyped: the sizes above are counted from it.
+    // The application's font, untyped, for its family.
     readonly property var application: Qt.application
-    readonly property real basePt: ThemeColors.fontBody
     readonly property string family: fontFamily !== "" ? fontFamily : application.font.family
     // A unit of capitals only ("W") set smaller than its value reads as
     // lower case ("260 w"): it takes the value's size and weight, as the
@@ -59,7 +57,7 @@ GridLayout {
             elide: Text.ElideRight
             color: stat.valueColor
             font.family: stat.family
-            font.pointSize: stat.basePt + stat.valueSize
+            font.pointSize: stat.valueSize
             font.weight: Font.Light
         }
         Label {
@@ -72,7 +70,7 @@ GridLayout {
             textFormat: Text.PlainText
             color: stat.mutedColor
             font.family: stat.family
-            font.pointSize: stat.basePt + (stat.capitalUnit ? stat.valueSize : stat.unitSize)
+            font.pointSize: stat.capitalUnit ? stat.valueSize : stat.unitSize
             font.weight: stat.capitalUnit ? Font.Light : Font.Medium
         }
     }
@@ -86,7 +84,7 @@ GridLayout {
         elide: Text.ElideRight
         color: stat.mutedColor
         font.family: stat.family
-        font.pointSize: stat.basePt + stat.labelSize
+        font.pointSize: stat.labelSize
         HoverHandler { id: captionHover }
         ToolTip.visible: captionHover.hovered && stat.tip !== ""
         ToolTip.delay: 500

@@ -357,6 +357,26 @@ QColor ThemeColors::buttonHover() const
     return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
 }
 
+QColor ThemeColors::profileTone() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), 0.16);
+}
+
+QColor ThemeColors::profileRange() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Base), palette.color(group, QPalette::Highlight), 0.4);
+}
+
+QColor ThemeColors::modalScrim() const
+{
+    // A light page needs less to fall back behind the sheet.
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, darkTheme() ? 0.6f : 0.4f);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

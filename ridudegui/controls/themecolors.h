@@ -116,8 +116,40 @@ class ThemeColors : public QObject
     // A dark edge that sets a light mark off any ground: a switch's knob, a
     // theme's swatch.
     Q_PROPERTY(QColor edge READ edge CONSTANT)
+    // The gold wash under an award: a badge earned, a new personal best.
+    Q_PROPERTY(QColor award READ award CONSTANT)
+    // The gold edge round an award's wash.
+    Q_PROPERTY(QColor awardLine READ awardLine CONSTANT)
+    // A dark ground under white text that reads on light grounds and pictures too: a past challenge's status.
+    Q_PROPERTY(QColor neutralFill READ neutralFill CONSTANT)
+    // A ride's profile drawn in one quiet tone of the window, under labels in the text colour.
+    Q_PROPERTY(QColor profileTone READ profileTone NOTIFY changed)
+    // The chosen stretch of a ride's profile, as a band over it.
+    Q_PROPERTY(QColor profileRange READ profileRange NOTIFY changed)
+    // A bar of a chart in the text colour.
+    Q_PROPERTY(QColor chartBar READ chartBar NOTIFY changed)
+    // A bar of a chart that stands out from the others (a heavier week).
+    Q_PROPERTY(QColor chartBarStrong READ chartBarStrong NOTIFY changed)
+    // The accent as a fainter border: a chosen row of a list without the focus.
+    Q_PROPERTY(QColor accentLineFaint READ accentLineFaint NOTIFY changed)
+    // The dim layer over a page under a modal sheet.
+    Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY changed)
+    // A near-black blue veil over a picture, under the text laid on it.
+    Q_PROPERTY(QColor pictureVeil READ pictureVeil CONSTANT)
+    // The same veil, deeper, where the text on it is densest.
+    Q_PROPERTY(QColor pictureVeilDeep READ pictureVeilDeep CONSTANT)
+    // The same veil, fully clear: where it fades out.
+    Q_PROPERTY(QColor pictureVeilClear READ pictureVeilClear CONSTANT)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
+    // Each step is a size the screens' designs give as such an offset; by role:
+    // fine print and units fontNano to fontFootnote; a label, a caption or a
+    // list's second line fontSmall and fontCaption; running text fontBody and
+    // fontBodyLarge; a lead line or a section's heading fontCallout to
+    // fontHeadlineLarge; a dialog's or a panel's title fontTitleSmall to
+    // fontDisplaySmall; a page's title, a figure and the name a page shows
+    // fontDisplay to fontHeroLarge; the big figures and names over a picture
+    // fontPoster to fontBanner.
     Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
     Q_PROPERTY(qreal fontMicro READ fontMicro NOTIFY changed)
     Q_PROPERTY(qreal fontTiny READ fontTiny NOTIFY changed)
@@ -137,6 +169,7 @@ class ThemeColors : public QObject
     Q_PROPERTY(qreal fontDisplaySmall READ fontDisplaySmall NOTIFY changed)
     Q_PROPERTY(qreal fontDisplay READ fontDisplay NOTIFY changed)
     Q_PROPERTY(qreal fontDisplayLarge READ fontDisplayLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontFigure READ fontFigure NOTIFY changed)
     Q_PROPERTY(qreal fontHero READ fontHero NOTIFY changed)
     Q_PROPERTY(qreal fontHeroLarge READ fontHeroLarge NOTIFY changed)
     Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed)
@@ -197,6 +230,18 @@ public:
     QColor buttonHover() const;
     static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
     static QColor edge() { return QColor(0, 0, 0, 0x26); }
+    static QColor award() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.16f); }
+    static QColor awardLine() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.4f); }
+    static QColor neutralFill() { return QColor::fromRgbF(0, 0, 0, 0.62f); }
+    QColor profileTone() const;
+    QColor profileRange() const;
+    QColor chartBar() const { return tint(0.11); }
+    QColor chartBarStrong() const { return tint(0.24); }
+    QColor accentLineFaint() const { return accent(0.4); }
+    QColor modalScrim() const;
+    static QColor pictureVeil() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.55f); }
+    static QColor pictureVeilDeep() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.86f); }
+    static QColor pictureVeilClear() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.0f); }
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }
     static qreal fontTiny() { return fontStep(-2); }
@@ -216,6 +261,7 @@ public:
     static qreal fontDisplaySmall() { return fontStep(8); }
     static qreal fontDisplay() { return fontStep(9); }
     static qreal fontDisplayLarge() { return fontStep(10); }
+    static qreal fontFigure() { return fontStep(11); }
     static qreal fontHero() { return fontStep(12); }
     static qreal fontHeroLarge() { return fontStep(14); }
     static qreal fontPoster() { return fontStep(18); }

@@ -6,5 +6,5 @@ import velomira
 Stat {
     labelFirst: true
     fill: true
-    valueSize: 6
+    valueSize: ThemeColors.fontTitle
 }

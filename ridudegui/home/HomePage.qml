@@ -56,7 +56,6 @@ Rectangle {
 
     readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
     readonly property color explorerColor: "#4299e1"
-    readonly property color scrimInk: Qt.rgba(0.03, 0.04, 0.07, 0.55)
 
     function setBackendsActive() {
         if (home)
@@ -423,9 +422,9 @@ Rectangle {
                         radius: hero.cornerRadius
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
-                            GradientStop { position: 0.0; color: Qt.rgba(0.03, 0.04, 0.07, 0.86) }
-                            GradientStop { position: 0.40; color: Qt.rgba(0.03, 0.04, 0.07, 0.55) }
-                            GradientStop { position: heroScrim.clearFrom; color: Qt.rgba(0.03, 0.04, 0.07, 0.0) }
+                            GradientStop { position: 0.0; color: ThemeColors.pictureVeilDeep }
+                            GradientStop { position: 0.40; color: ThemeColors.pictureVeil }
+                            GradientStop { position: heroScrim.clearFrom; color: ThemeColors.pictureVeilClear }
                         }
                     }
                     Rectangle {
@@ -436,7 +435,7 @@ Rectangle {
                         radius: hero.cornerRadius
                         gradient: Gradient {
                             GradientStop { position: 0.0; color: "transparent" }
-                            GradientStop { position: 1.0; color: Qt.rgba(0.03, 0.04, 0.07, 0.55) }
+                            GradientStop { position: 1.0; color: ThemeColors.pictureVeil }
                         }
                     }
                     RowLayout {
@@ -474,7 +473,7 @@ Rectangle {
                             rightPadding: 12
                             topPadding: 5
                             bottomPadding: 5
-                            background: Rectangle { radius: height / 2; color: page.scrimInk }
+                            background: Rectangle { radius: height / 2; color: ThemeColors.pictureVeil }
                         }
                     }
                     ColumnLayout {
@@ -614,7 +613,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: !!(page.status && page.status.retryUploadsVisible)
                     radius: 14
-                    color: Qt.rgba(1.0, 0.70, 0.18, 0.14)
+                    color: ThemeColors.caution
                     implicitHeight: uploadsRow.implicitHeight + 24
                     RowLayout {
                         id: uploadsRow

@@ -65,7 +65,7 @@ ColumnLayout {
         color: "transparent"
         radius: 10
         border.width: list.activeFocus ? 1 : 0
-        border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
+        border.color: ThemeColors.accentLine
 
         ListView {
             id: list

@@ -58,8 +58,7 @@ DialogSheet {
                     // the range washed the labels there out.
                     highlightStartDistance: root.m ? root.m.startDistanceMeters : -1
                     highlightEndDistance: root.m ? root.m.endDistanceMeters : -1
-                    // A quiet tone of the accent, laid at half strength.
-                    highlightColor: Qt.tint(pal.base, Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.4))
+                    highlightColor: ThemeColors.profileRange
                 }
 
                 function linePosition(distance, fallback) {

@@ -77,6 +77,10 @@ DialogSheet {
             Layout.minimumWidth: 0
             text: bigNumber.label
             textFormat: Text.PlainText
+            // A label a little too long for its tile (a larger application
+            // font) is set a little smaller before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: ThemeColors.fontTiny
             elide: Text.ElideRight
             color: ThemeColors.mutedText
             font.pointSize: ThemeColors.fontCaption
@@ -192,9 +196,9 @@ DialogSheet {
         Layout.fillWidth: true
         implicitHeight: bestRow.implicitHeight + 24
         radius: 12
-        color: Qt.rgba(0.96, 0.77, 0.26, 0.10)
+        color: ThemeColors.award
         border.width: 1
-        border.color: Qt.rgba(0.96, 0.77, 0.26, 0.40)
+        border.color: ThemeColors.awardLine
         RowLayout {
             id: bestRow
             anchors.fill: parent
@@ -321,7 +325,7 @@ DialogSheet {
                     themeColor: pal.window
                     // A quiet tone of the window under the labels, which are
                     // drawn in the text colour: they keep 4.5:1 on it.
-                    profileColor: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.16))
+                    profileColor: ThemeColors.profileTone
                     highlightStartDistance: root.m ? root.m.courseStartDistance : -1
                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"

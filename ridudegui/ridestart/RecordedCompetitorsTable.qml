@@ -68,7 +68,7 @@ Item {
     ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link
 
     FontMetrics { id: headingMetrics; font.family: "Inter"; font.weight: Font.Medium }
-    FontMetrics { id: arrowMetrics; font.family: "Inter"; font.pointSize: 8 }
+    FontMetrics { id: arrowMetrics; font.family: "Inter"; font.pointSize: ThemeColors.fontTiny }
     FontMetrics { id: valueMetrics; font.family: "Inter"; font.bold: true }
 
     // The widest of a column's heading (with room for its arrow) and its values.
@@ -123,7 +123,7 @@ Item {
                 visible: header.active
                 text: table.selectionBackend && table.selectionBackend.recordedSortAscending ? "▲" : "▼"
                 font.family: "Inter"
-                font.pointSize: 8
+                font.pointSize: ThemeColors.fontTiny
                 color: ThemeColors.mutedText
             }
         }
@@ -143,7 +143,7 @@ Item {
         font.family: "Inter"
         background: Rectangle {
             radius: height / 2
-            color: chip.checked ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+            color: chip.checked ? ThemeColors.selected
                                 : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
@@ -288,7 +288,7 @@ Item {
                                       : Math.max(30, wideContent.implicitHeight + 8)
                 radius: 8
                 color: selected ? table.selectionColor
-                     : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
+                     : isOwnRiderRole ? ThemeColors.marked
                      : index % 2 === 1 ? ThemeColors.zebra : "transparent"
                 border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
                 border.color: pal.highlight
@@ -344,7 +344,7 @@ Item {
                         text: row.detailLine
                         textFormat: Text.PlainText
                         font.family: "Inter"
-                        font.pointSize: Math.max(1, nameCell.font.pointSize - 1)
+                        font.pointSize: ThemeColors.fontSmall
                         color: row.selected ? nameCell.color : ThemeColors.mutedText
                         elide: Text.ElideRight
                     }

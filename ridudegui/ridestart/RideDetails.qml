@@ -71,7 +71,7 @@ Item {
     }
 
     // A big figure of the workout with its unit, over its label.
-    component WorkoutStat: Stat { fontFamily: "Inter"; valueSize: 9; unitSize: 0.5; labelSize: -1 }
+    component WorkoutStat: Stat { fontFamily: "Inter"; valueSize: ThemeColors.fontDisplay; unitSize: ThemeColors.fontBodyLarge; labelSize: ThemeColors.fontSmall }
 
     Connections {
         target: page.m
@@ -163,17 +163,17 @@ Item {
                             Layout.fillWidth: true
                             spacing: 12
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 label: qsTr("Distance")
                                 value: page.m ? page.m.courseDistanceText.trim() : ""
                             }
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 label: qsTr("Elevation")
                                 value: page.m ? page.m.courseElevationText.trim() : ""
                             }
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 objectName: "rideTimeStat"
                                 label: qsTr("Ride time")
                                 tip: qsTr("Estimated ride time")
@@ -336,7 +336,7 @@ Item {
                                             maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
                                             workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
                                             ftp: page.m ? page.m.ftp : 0
-                                            ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
+                                            ftpLineColor: ThemeColors.mutedText
                                         }
                                         Label {
                                             readonly property real scaleTop: Math.max(workoutGraph.maxPowerWatts, workoutGraph.ftp) * 1.1
@@ -354,7 +354,7 @@ Item {
                                             bottomPadding: 1
                                             background: Rectangle {
                                                 radius: 5
-                                                color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8)
+                                                color: ThemeColors.veil
                                             }
                                         }
                                     }
@@ -607,7 +607,7 @@ Item {
                                 text: qsTr("Loading…")
                                 color: ThemeColors.mutedText
                                 font.family: "Inter"
-                                font.pointSize: 14
+                                font.pointSize: ThemeColors.fontHeadlineLarge
                             }
                         }
                     }
@@ -694,8 +694,8 @@ Item {
                 // Disabled, it tells why: read as clearly as the labels.
                 textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
                 fill: !enabled ? ThemeColors.fill
-                      : pressed ? Qt.darker(pal.highlight, 1.15)
-                      : hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                      : pressed ? ThemeColors.accentPressed
+                      : hovered ? ThemeColors.accentHover : pal.highlight
                 focusColor: pal.highlightedText
                 ToolTip.visible: hovered && ToolTip.text !== ""
                 ToolTip.delay: 500

@@ -54,7 +54,7 @@ DialogSheet {
             background: Rectangle {
                 implicitHeight: 6
                 radius: 3
-                color: Qt.alpha(ThemeColors.ink, 0.10)
+                color: ThemeColors.track
             }
             contentItem: Item {
                 implicitHeight: 6

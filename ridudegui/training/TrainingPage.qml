@@ -169,7 +169,7 @@ Rectangle {
         // The tint of the row the badge lies on, if any.
         property color row: "transparent"
         // The tint moved until it reads on the faint chip of that tint under it.
-        color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip, row)
+        color: ThemeColors.readableOn(tint, chip, row)
         font.bold: true
         font.pointSize: ThemeColors.fontTiny
         elide: Text.ElideRight
@@ -257,7 +257,7 @@ Rectangle {
             radius: 12
             color: ThemeColors.fill
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.7)
+            border.color: ThemeColors.accentLine
         }
         contentItem: RowLayout {
             id: radioRow
@@ -359,7 +359,7 @@ Rectangle {
         width: parent ? parent.width : 0
         height: 60
         radius: 12
-        color: now ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12) : "transparent"
+        color: now ? ThemeColors.marked : "transparent"
 
         Rectangle {
             visible: srow.index > 0 && !srow.now
@@ -552,10 +552,10 @@ Rectangle {
         rightPadding: 14
         background: Rectangle {
             radius: 12
-            color: chip.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+            color: chip.selected ? ThemeColors.selected
                  : chip.hovered ? ThemeColors.fill : ThemeColors.surface
             border.width: chip.selected || chip.visualFocus ? 1 : 0
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.55)
+            border.color: ThemeColors.accentLine
         }
         contentItem: Item {
             implicitWidth: chipRow.implicitWidth
@@ -594,7 +594,7 @@ Rectangle {
         background: Rectangle {
             radius: 16
             clip: true
-            color: card.hovered ? Qt.alpha(ThemeColors.ink, 0.07) : ThemeColors.surface
+            color: card.hovered ? ThemeColors.hover : ThemeColors.surface
             border.width: card.mine || card.visualFocus ? 2 : 0
             border.color: pal.highlight
             // The strip's top corners follow the card's: a rounded shape cut to 4 px.
@@ -977,7 +977,7 @@ Rectangle {
                                         anchors.fill: parent
                                         row: page.next
                                         raised: true
-                                        ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
+                                        ftpLineColor: ThemeColors.mutedText
                                     }
                                     Label {
                                         visible: todayGraph.ftp > 0 && todayGraph.scaleTop > 0
@@ -987,7 +987,7 @@ Rectangle {
                                         color: ThemeColors.mutedText
                                         font.pointSize: ThemeColors.fontTiny
                                         leftPadding: 6; rightPadding: 6; topPadding: 1; bottomPadding: 1
-                                        background: Rectangle { radius: 5; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8) }
+                                        background: Rectangle { radius: 5; color: ThemeColors.veil }
                                     }
                                 }
                                 Label {
@@ -1165,7 +1165,7 @@ Rectangle {
                                                     id: dayRing
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
-                                                    readonly property color faintRing: Qt.alpha(ThemeColors.ink, 0.2)
+                                                    readonly property color faintRing: ThemeColors.track
                                                     readonly property color doneFill: Qt.rgba(0.247, 0.749, 0.498, 0.16)
                                                     color: day.dayState === "done" ? doneFill
                                                          : day.dayState === "today" ? pal.highlight : "transparent"
@@ -1435,10 +1435,10 @@ Rectangle {
         font.family: "Inter"
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         readonly property int minDays: page.p.minDays || 1
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, page.dark ? 0.6 : 0.4) }
+        Overlay.modal: Rectangle { color: ThemeColors.modalScrim }
         background: Rectangle {
             radius: 22
-            color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.06))
+            color: ThemeColors.raised
             border.width: 1
             border.color: ThemeColors.divider
         }

@@ -87,7 +87,7 @@ Rectangle {
         background: Rectangle {
             radius: 12
             color: ThemeColors.fill
-            border.color: Qt.rgba(radioPal.highlight.r, radioPal.highlight.g, radioPal.highlight.b, 0.7)
+            border.color: ThemeColors.accentLine
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
         }
         contentItem: RowLayout {
@@ -102,7 +102,7 @@ Rectangle {
                 border.width: radio.selected ? 5 : 1.5
                 border.color: radio.selected
                               ? radioPal.highlight
-                              : Qt.alpha(ThemeColors.ink, 0.45)
+                              : ThemeColors.faintText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -522,8 +522,8 @@ Rectangle {
                                     Canvas {
                                         id: bar
                                         objectName: "loadBar"
-                                        readonly property real alpha: loadWeek.tss < loadWeek.v.loadMax / 2 ? 0.11 : 0.24
-                                        readonly property color fill: Qt.alpha(ThemeColors.ink, alpha)
+                                        readonly property bool heavy: loadWeek.tss >= loadWeek.v.loadMax / 2
+                                        readonly property color fill: heavy ? ThemeColors.chartBarStrong : ThemeColors.chartBar
                                         Layout.alignment: Qt.AlignHCenter
                                         Layout.preferredWidth: Math.min(loadWeek.width, 64)
                                         Layout.preferredHeight: Math.max(4, loadWeek.tss / loadWeek.v.loadMax * 82)

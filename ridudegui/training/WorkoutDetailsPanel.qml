@@ -29,7 +29,7 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     // A big figure of the workout with its unit, over its label.
-    component WorkoutStat: Stat { valueSize: 9; unitSize: 0.5; labelSize: -1 }
+    component WorkoutStat: Stat { valueSize: ThemeColors.fontDisplay; unitSize: ThemeColors.fontBodyLarge; labelSize: ThemeColors.fontSmall }
 
     radius: 22
     color: ThemeColors.surface
@@ -88,7 +88,7 @@ Rectangle {
                 maxPowerWatts: panel.row && panel.row.maxPower ? panel.row.maxPower : 1
                 workoutDurationSeconds: panel.row && panel.row.graphSeconds ? panel.row.graphSeconds : 1
                 ftp: panel.pane.t ? panel.pane.t.ftp : 200
-                ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
+                ftpLineColor: ThemeColors.mutedText
             }
             Label {
                 objectName: "ftpBadge"
@@ -102,7 +102,7 @@ Rectangle {
                 rightPadding: 6
                 topPadding: 1
                 bottomPadding: 1
-                background: Rectangle { radius: 5; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8) }
+                background: Rectangle { radius: 5; color: ThemeColors.veil }
             }
         }
 

@@ -40,7 +40,7 @@ ColumnLayout {
             objectName: "compactName"
             Layout.fillWidth: true
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
+            placeholderTextColor: ThemeColors.faintText
             onTextEdited: {
                 bar.pane.filterText = text
                 nameField.text = text
@@ -70,14 +70,14 @@ ColumnLayout {
             height: 40
             leftPadding: 14
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
+            placeholderTextColor: ThemeColors.faintText
             color: pal.windowText
             onTextEdited: bar.pane.filterText = text
             background: Rectangle {
                 radius: 12
                 color: ThemeColors.surface
                 border.width: nameField.activeFocus ? 1 : 0
-                border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+                border.color: ThemeColors.accentLine
             }
         }
         WorkoutsMenuChip {
@@ -116,7 +116,7 @@ ColumnLayout {
                 radius: 12
                 color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.fill : ThemeColors.surface
                 border.width: rangesChip.narrowed || rangesChip.visualFocus ? 1 : 0
-                border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
+                border.color: ThemeColors.accentLine
             }
             contentItem: Item {
                 Row {
@@ -157,7 +157,7 @@ ColumnLayout {
                 font.family: "Inter"
                 background: Rectangle {
                     radius: 16
-                    color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.07))
+                    color: ThemeColors.raised
                     border.width: 1
                     border.color: ThemeColors.divider
                 }
@@ -245,7 +245,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 12
                 color: resetChip.pressed || resetChip.hovered
-                       ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.fill
+                       ? ThemeColors.fillHover : ThemeColors.fill
                 border.width: resetChip.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -126,7 +126,7 @@ ColumnLayout {
             radius: 12
             color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.surface : "transparent"
             border.width: isSelected ? 1 : 0
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, list.activeFocus ? 0.75 : 0.4)
+            border.color: list.activeFocus ? ThemeColors.accentLine : ThemeColors.accentLineFaint
 
             MouseArea {
                 id: hover

@@ -29,7 +29,7 @@ AbstractButton {
         color: !chip.pane ? "transparent" : chip.active ? chip.pane.accentSoft
              : chip.hovered ? ThemeColors.fill : ThemeColors.surface
         border.width: chip.active || chip.visualFocus ? 1 : 0
-        border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
+        border.color: ThemeColors.accentLine
     }
 
     contentItem: Item {
@@ -71,9 +71,9 @@ AbstractButton {
         background: Rectangle {
             implicitWidth: 200
             radius: 14
-            color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.06))
+            color: ThemeColors.raised
             border.width: 1
-            border.color: Qt.alpha(ThemeColors.ink, 0.10)
+            border.color: ThemeColors.divider
         }
     }
 

@@ -334,12 +334,7 @@ QStringList colourAliases(const QString& text)
 // Folders whose pages still mix some tints and sizes of their own: only the
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
-const QStringList kFoldersToMove = {
-    QStringLiteral("challenges"),
-    QStringLiteral("home"),
-    QStringLiteral("ridestart"),
-    QStringLiteral("training"),
-};
+const QStringList kFoldersToMove = {};
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
 // menu's white and green, a map pin's outline over the tiles, the big main
@@ -381,8 +376,30 @@ const Fixed kFixed[] = {
     {"setup/LoginDialog.qml", "font.pixelSize: 26"},
     {"setup/LoginDialog.qml", "font.pixelSize: 22"},
     {"setup/LoginDialog.qml", "font.pixelSize: 19"},
+    // The ride start's Back and Start buttons, and the leaderboard's medal glyph.
+    {"ridestart/RideDetails.qml", "font.pointSize: 15"},
+    {"challenges/ChallengeView.qml", "font.pixelSize: 22"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
+    // Home's hero texts over its photo: white, softened for the greeting,
+    // the country and the facts' captions.
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.85)"},
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.8)"},
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.65)"},
+    // Training's pills: a faint wash of the pill's own colour (a session's
+    // role or status) under that colour as text, lifted on a dark theme, and
+    // the glass pill's dark fill, which its users replace.
+    {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, onDark ? 0.2 : 0.14)"},
+    {"training/TrainingPage.qml", "ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)"},
+    {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)"},
+    {"training/TrainingPage.qml", "property color fill: Qt.rgba(0, 0, 0, page.dark ? 0.45 : 0.55)"},
+    // The day rings' mint of a day done and red edge of a day missed.
+    {"training/TrainingPage.qml", "Qt.rgba(0.247, 0.749, 0.498, 0.16)"},
+    {"training/TrainingPage.qml", "Qt.rgba(0.898, 0.282, 0.302, 0.6)"},
+    // A schedule row's icon glyphs, and the finished plan's party sign, a
+    // little larger than the title it stands before.
+    {"training/TrainingPage.qml", "font.pixelSize: 18"},
+    {"training/TrainingPage.qml", "font.pixelSize: finishedTitle.fontInfo.pixelSize + 4"},
     // The ride screen over the video: the HUD cells' sizes in the cell's
     // units (the balance cell's, the fitted figure, the day period's suffix)
     // and the digit face measured at 100 px; the balance band's blue and
@@ -423,6 +440,88 @@ bool isFixed(const QString& relative, const QString& line)
     return false;
 }
 
+// The properties a type of the module sizes a font by ("valueSize" of Stat,
+// whose texts read "font.pointSize: stat.valueSize"), by the type's name: a
+// size given there in numbers is a size of its own under another name.
+QHash<QString, QStringList> fontSizeProperties(const QString& root)
+{
+    static const QRegularExpression declared(
+        QStringLiteral(R"(^\s*(?:readonly\s+)?property\s+(?:real|int|double|var)\s+(\w+)\s*:)"));
+    static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
+    static const QRegularExpression member(QStringLiteral(R"((?<![\w.])(?:\w+\.)*(\w+))"));
+    QHash<QString, QStringList> sizes;
+    QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QStringList lines = readText(path).split(QLatin1Char('\n'));
+        QStringList properties;
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = declared.match(line); m.hasMatch())
+                properties << m.captured(1);
+        QStringList read;
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = sizeBinding.match(line); m.hasMatch())
+                for (auto it = member.globalMatch(m.captured(1)); it.hasNext();)
+                    if (const QString name = it.next().captured(1); properties.contains(name) && !read.contains(name))
+                        read << name;
+        if (!read.isEmpty())
+            sizes.insert(QFileInfo(path).completeBaseName(), read);
+    }
+    return sizes;
+}
+
+// The lines that give one of those properties a number or an offset, in the
+// type's own file or inside a block of the type (or of a component made of
+// it), where the type's texts then take a size of their own.
+QStringList ownSizesByName(const QString& file, const QString& text, const QHash<QString, QStringList>& sizes)
+{
+    static const QRegularExpression trailingComment(QStringLiteral(R"(\s//.*$)"));
+    static const QRegularExpression component(QStringLiteral(R"(\bcomponent\s+(\w+)\s*:\s*(\w+)\s*$)"));
+    static const QRegularExpression type(QStringLiteral(R"(\b([A-Z]\w*)\s*$)"));
+    static const QRegularExpression given(
+        QStringLiteral(R"(^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?(\w+)\s*:(.*)$)"));
+    static const QRegularExpression numbered(QStringLiteral(R"(^\s*(?:[\w.]+\s*[-+]\s*)?-?\d+(?:\.\d+)?\s*$)"));
+    const QString own = QFileInfo(file).completeBaseName();
+    QHash<QString, QString> made;
+    QStringList stack;
+    QStringList found;
+    int number = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        ++number;
+        if (line.trimmed().startsWith(QLatin1String("//")))
+            continue;
+        line.remove(trailingComment);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            const QChar c = i < line.size() ? line.at(i) : QLatin1Char(';');
+            if (c != QLatin1Char('{') && c != QLatin1Char('}') && c != QLatin1Char(';'))
+                continue;
+            const QString segment = line.mid(start, i - start);
+            start = i + 1;
+            if (const QRegularExpressionMatch m = given.match(segment);
+                m.hasMatch() && !stack.isEmpty() && sizes.value(stack.last()).contains(m.captured(1))
+                && numbered.match(m.captured(2)).hasMatch())
+                found << QStringLiteral("%1:%2: a font size of its own, as %3's %4 (ThemeColors' type scale)")
+                             .arg(file)
+                             .arg(number)
+                             .arg(stack.last(), m.captured(1));
+            if (c == QLatin1Char('}')) {
+                if (!stack.isEmpty())
+                    stack.removeLast();
+            } else if (c == QLatin1Char('{')) {
+                QString opened = type.match(segment).captured(1);
+                if (const QRegularExpressionMatch m = component.match(segment); m.hasMatch()) {
+                    opened = made.value(m.captured(2), m.captured(2));
+                    made.insert(m.captured(1), opened);
+                }
+                // The file's first block is its own type.
+                stack << (stack.isEmpty() && sizes.contains(own) ? own : made.value(opened, opened));
+            }
+        }
+    }
+    return found;
+}
+
 // The lines of the module's QML that mix a tint of a themed colour, draw a
 // see-through colour of their own or set a font size of their own, where the
 // theme's roles (ThemeColors) say them once for every page.
@@ -447,6 +546,7 @@ QStringList ownStyles(const QString& root)
     static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
     static const QRegularExpression fontOffset(QStringLiteral(
         R"((?:font\.(?:pointSize|pixelSize)|fontInfo\.\w+)\s*[-+*/]|[-+*/]\s*[\w.]*font\.(?:pointSize|pixelSize))"));
+    const QHash<QString, QStringList> sizes = fontSizeProperties(root);
     QStringList found;
     QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -459,6 +559,11 @@ QStringList ownStyles(const QString& root)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
+        if (moved)
+            for (const QString& size : ownSizesByName(relative, text, sizes))
+                if (!isFixed(relative, text.section(QLatin1Char('\n'), size.section(QLatin1Char(':'), 1, 1).toInt() - 1,
+                                                    size.section(QLatin1Char(':'), 1, 1).toInt() - 1)))
+                    found << size;
         // Where a folder is left to move, only the window's text counts.
         const QStringList aliases = moved ? colourAliases(text) : textColourAliases(text);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
@@ -756,8 +861,6 @@ private slots:
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
                                       << "color: ThemeColors.fill; font.pointSize: ThemeColors.fontSmall" << false;
-        QTest::newRow("one-off alpha of the theme's ink") << "home/Page.qml"
-                                                          << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -782,10 +885,6 @@ private slots:
                                                       << "readonly property color textColor: pal.windowText\n"
                                                          "    color: textColor"
                                                       << false;
-        QTest::newRow("the theme's ink beside an alias") << "training/Plan.qml"
-                                                         << "readonly property color ink: pal.windowText\n"
-                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
-                                                         << false;
         QTest::newRow("a colour that is not the text's") << "training/Page.qml"
                                                          << "readonly property color tint: card.categoryColor\n"
                                                             "    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)"
@@ -843,6 +942,10 @@ private slots:
                                              << "readonly property color hue: Qt.rgba(0.20, 0.55, 0.90, 1.0)" << false;
         QTest::newRow("a fixed colour darkened") << "newscreen/Page.qml"
                                                  << "ink: Qt.darker(ThemeColors.successFill, 1.15)" << false;
+        QTest::newRow("a fixed colour's wash") << "challenges/View.qml"
+                                               << "readonly property color green: ThemeColors.success\n"
+                                                  "    color: Qt.alpha(green, 0.22)"
+                                               << false;
         QTest::newRow("a caller's colour tinted") << "controls/Flag.qml"
                                                   << "color: Qt.rgba(button.offColor.r, button.offColor.g, "
                                                      "button.offColor.b, 0.62)"
@@ -860,10 +963,19 @@ private slots:
                                                    << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << true;
         // A folder still to move: only the window's text and the
         // application's font are held there for now.
-        QTest::newRow("accent tint, folder to move") << "home/Page.qml"
-                                                     << "color: Qt.alpha(palette.highlight, 0.16)" << false;
-        QTest::newRow("size in pixels, folder to move") << "home/Page.qml"
-                                                        << "font.pixelSize: 11" << false;
+        const QString toMove = kFoldersToMove.value(0);
+        if (toMove.isEmpty())
+            return;
+        QTest::newRow("one-off alpha of the theme's ink")
+            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
+        QTest::newRow("the theme's ink beside an alias") << toMove + QStringLiteral("/Plan.qml")
+                                                         << "readonly property color ink: pal.windowText\n"
+                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
+                                                         << false;
+        QTest::newRow("accent tint, folder to move")
+            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(palette.highlight, 0.16)" << false;
+        QTest::newRow("size in pixels, folder to move")
+            << toMove + QStringLiteral("/Page.qml") << "font.pixelSize: 11" << false;
     }
     void ownStylesAreFound()
     {
@@ -873,6 +985,46 @@ private slots:
         QTemporaryDir root;
         writeFile(root.filePath(file), QStringLiteral("Item {\n    %1\n}\n").arg(line));
         QCOMPARE(!ownStyles(root.path()).isEmpty(), found);
+    }
+
+    // A size given in numbers to a property that a type sizes its texts by,
+    // in the type's file or in a block of the type, under any component name.
+    void sizesGivenByNameAreFound_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("found");
+        const QString figure = QStringLiteral("Item {\n    id: figure\n    property real valueSize: %1\n"
+                                              "    Text { font.pointSize: figure.valueSize }\n}\n");
+        const QString themed = figure.arg(QStringLiteral("ThemeColors.fontFigure"));
+        QTest::newRow("the type's own default") << figure.arg(QStringLiteral("11")) << QString() << true;
+        QTest::newRow("the type's own, from the scale") << themed << QString() << false;
+        QTest::newRow("given in a block") << themed << QStringLiteral("Figure {\n        valueSize: 9\n    }") << true;
+        QTest::newRow("given on the block's line") << themed << QStringLiteral("Figure { valueSize: -1 }") << true;
+        QTest::newRow("after another property")
+            << themed << QStringLiteral("Figure { fill: true; valueSize: 6 }") << true;
+        QTest::newRow("through a component")
+            << themed << QStringLiteral("component Big: Figure {}\n    Big { valueSize: 9 }") << true;
+        QTest::newRow("an offset of a drawn size")
+            << themed << QStringLiteral("Figure { valueSize: label.fontInfo.pixelSize + 1 }") << true;
+        QTest::newRow("from the scale") << themed << QStringLiteral("Figure { valueSize: ThemeColors.fontTitle }")
+                                        << false;
+        QTest::newRow("another type's property of that name")
+            << themed << QStringLiteral("Rectangle { property real valueSize: 9 }") << false;
+        QTest::newRow("a comment") << themed << QStringLiteral("Figure { // valueSize: 9\n    }") << false;
+    }
+    void sizesGivenByNameAreFound()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, page);
+        QFETCH(bool, found);
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("controls/Figure.qml")), figure);
+        if (!page.isEmpty())
+            writeFile(root.filePath(QStringLiteral("catalog/Page.qml")),
+                      QStringLiteral("Item {\n    %1\n}\n").arg(page));
+        const QStringList own = ownStyles(root.path());
+        QVERIFY2(own.isEmpty() != found, qPrintable(own.join(QLatin1Char('\n'))));
     }
 
     void layers_data()

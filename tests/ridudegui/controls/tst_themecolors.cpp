@@ -246,8 +246,8 @@ private slots:
         const QPalette before = QApplication::palette();
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        const char* tints[] = {"zebra", "surface", "hover",   "fill",         "divider",  "fillHover",
-                               "track", "pressed", "outline", "disabledText", "bodyText", "ink"};
+        const char* tints[] = {"zebra", "surface", "hover",          "fill",    "divider",      "chartBar", "fillHover",
+                               "track", "pressed", "chartBarStrong", "outline", "disabledText", "bodyText", "ink"};
         for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
             const QPalette palette = theme.buildPalette();
             const int changes = changed.count();
@@ -263,6 +263,11 @@ private slots:
                     qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
                 alpha = tint.alphaF();
             }
+            // The dim layer under a modal sheet: black, deeper on a dark theme.
+            const QColor scrim = colors.modalScrim();
+            QVERIFY2(scrim.rgb() == QColor(Qt::black).rgb()
+                         && (scrim.alphaF() > 0.5f) == (palette.color(QPalette::Window).lightnessF() < 0.5),
+                     qPrintable(QStringLiteral("%1: %2").arg(id, scrim.name(QColor::HexArgb))));
         }
         QApplication::setPalette(before);
         const QMetaObject* type = colors.metaObject();
@@ -279,6 +284,35 @@ private slots:
         }
         QVERIFY(sizes > 5);
         QCOMPARE(colors.property("fontBody").toReal(), QGuiApplication::font().pointSizeF());
+    }
+
+    // The grounds that carry texts of their own: white on a past status's
+    // dark ground, over the light logo panel as over every theme's page; the
+    // window's text on a profile drawn in the window's quiet tone, which still
+    // stands off the window.
+    void groundsCarryTheirTextsOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const QString id = QString::fromLatin1(theme.id);
+            const QColor window = palette.color(QPalette::Window);
+            for (const QColor& ground :
+                 {QColor(Qt::white), QColor(0xf0, 0xf4, 0xf8), window, palette.color(QPalette::Base)}) {
+                const double ratio =
+                    velomira::test::contrastRatio(Qt::white, velomira::test::blend(colors.neutralFill(), ground));
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: on %2: %3").arg(id, ground.name()).arg(ratio)));
+            }
+            const QColor tone = colors.profileTone();
+            QCOMPARE(tone.alpha(), 255);
+            QVERIFY2(tone.rgb() != window.rgb(), qPrintable(id));
+            const double ratio = velomira::test::contrastRatio(palette.color(QPalette::WindowText), tone);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 under the text: %3").arg(id, tone.name()).arg(ratio)));
+        }
+        QApplication::setPalette(before);
     }
 
     // White text reads on the deep green that replaces the bright one under
