@@ -430,6 +430,13 @@ const Fixed kFixed[] = {
     {"ridescene/WorkoutStrip.qml", "strokeColor: Qt.rgba(0, 0, 0, 0.55)"},
     {"ridescene/WorkoutStrip.qml", "color: Qt.rgba(0, 0, 0, 0.7)"},
     {"ridescene/WorkoutStrip.qml", "color: Qt.rgba(1, 1, 1, 0.9)"},
+    // The top message's size before the HUD scale, and the HUD scale's own
+    // defaults until the scene binds its scale.
+    {"hud/MessageItem.qml", "property int fontSize: 24"},
+    {"ridescene/RideGuiMain.qml", "fontSize: 36"},
+    {"ridescene/RideContextMenu.qml", "property real guiScale: 1"},
+    {"ridescene/WattBikeIndicatorItem.qml", "property real guiScale: 0.5"},
+    {"ridescene/WorkoutMessageItem.qml", "property real guiScale: 0.5"},
 };
 
 bool isFixed(const QString& relative, const QString& line)
