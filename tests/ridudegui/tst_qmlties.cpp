@@ -306,18 +306,6 @@ const QString kThemedColour = QStringLiteral(
     R"(|ThemeColors\.(?!(?:googleBlue|googleBluePressed|stravaOrange|trainingPeaksBlue|success|successFill|)"
     R"(picture\w*|map\w*|unknownDifficulty|edge|caution)\b)\w+\b(?!\s*\()))");
 
-// The names a file gives the window's text.
-QStringList textColourAliases(const QString& text)
-{
-    static const QRegularExpression alias(
-        QStringLiteral(R"(property\s+color\s+(\w+)\s*:\s*[\w.]*(?:\.windowText|ThemeColors\.ink)\s*(?:$|//|;))"),
-        QRegularExpression::MultilineOption);
-    QStringList names;
-    for (auto it = alias.globalMatch(text); it.hasNext();)
-        names << it.next().captured(1);
-    return names;
-}
-
 // The names a file gives a themed colour ("property color textColor:
 // pal.windowText"), through which a tint would be mixed all the same.
 QStringList colourAliases(const QString& text)
@@ -330,11 +318,6 @@ QStringList colourAliases(const QString& text)
         names << it.next().captured(1);
     return names;
 }
-
-// Folders whose pages still mix some tints and sizes of their own: only the
-// window's text tinted and the application's font offset are caught there.
-// A folder leaves this list once its pages read the theme's roles alone.
-const QStringList kFoldersToMove = {};
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
 // menu's white and green, a map pin's outline over the tiles, the big main
@@ -542,9 +525,8 @@ QStringList ownStyles(const QString& root)
     static const QRegularExpression tintHelper(
         QStringLiteral(R"(function \w+\([^)]*\)\s*\{\s*return Qt\.(?:alpha|rgba|lighter|darker|tint)\()"));
     static const QRegularExpression appFont(QStringLiteral(R"(application\.font\.(?:pointSize|pixelSize))"));
-    // In the folders that are moved: any themed colour tinted, lightened or
-    // darkened, a literal see-through colour, a size in numbers or an offset
-    // of another text's font.
+    // Any themed colour tinted, lightened or darkened, a literal see-through
+    // colour, a size in numbers or an offset of another text's font.
     static const QRegularExpression anyTint(
         QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*%1)").arg(kThemedColour));
     static const QRegularExpression literalAlpha(QStringLiteral(
@@ -561,18 +543,15 @@ QStringList ownStyles(const QString& root)
         const QString relative = QDir(root).relativeFilePath(path);
         if (isFixed(relative, QString()))
             continue;
-        const bool moved = !kFoldersToMove.contains(relative.section(QLatin1Char('/'), 0, 0));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        if (moved)
-            for (const QString& size : ownSizesByName(relative, text, sizes))
-                if (!isFixed(relative, text.section(QLatin1Char('\n'), size.section(QLatin1Char(':'), 1, 1).toInt() - 1,
-                                                    size.section(QLatin1Char(':'), 1, 1).toInt() - 1)))
-                    found << size;
-        // Where a folder is left to move, only the window's text counts.
-        const QStringList aliases = moved ? colourAliases(text) : textColourAliases(text);
+        for (const QString& size : ownSizesByName(relative, text, sizes))
+            if (!isFixed(relative, text.section(QLatin1Char('\n'), size.section(QLatin1Char(':'), 1, 1).toInt() - 1,
+                                                size.section(QLatin1Char(':'), 1, 1).toInt() - 1)))
+                found << size;
+        const QStringList aliases = colourAliases(text);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
         const QRegularExpression aliasTint(
             aliases.isEmpty()
@@ -585,14 +564,14 @@ QStringList ownStyles(const QString& root)
             if (line.trimmed().startsWith(QLatin1String("//")) || isFixed(relative, line))
                 continue;
             const QString where = QStringLiteral("%1:%2: ").arg(relative).arg(number);
-            if (textTint.match(line).hasMatch() || aliasTint.match(line).hasMatch()
-                || (moved && (anyTint.match(line).hasMatch() || tintHelper.match(line).hasMatch())))
+            if (textTint.match(line).hasMatch() || aliasTint.match(line).hasMatch() || anyTint.match(line).hasMatch()
+                || tintHelper.match(line).hasMatch())
                 found << where + QStringLiteral("a tint of its own (ThemeColors' roles: hover, fill, selected, …)");
-            else if (moved && literalAlpha.match(line).hasMatch())
+            else if (literalAlpha.match(line).hasMatch())
                 found << where + QStringLiteral("a see-through colour of its own (ThemeColors' roles)");
             const QRegularExpressionMatch size = sizeBinding.match(line);
             if (appFont.match(line).hasMatch()
-                || (moved && size.hasMatch()
+                || (size.hasMatch()
                     && (sizeNumber.match(size.captured(1)).hasMatch()
                         || fontOffset.match(size.captured(1)).hasMatch())))
                 found << where + QStringLiteral("a font size of its own (ThemeColors' type scale)");
@@ -896,7 +875,7 @@ private slots:
                                                          << "readonly property color tint: card.categoryColor\n"
                                                             "    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)"
                                                          << false;
-        // Controls and any folder that is not left to move: every tint and size.
+        // Every folder, controls/ among them: every tint and size.
         QTest::newRow("controls tint the text") << "controls/Button.qml"
                                                 << "color: Qt.alpha(palette.windowText, 0.12)" << true;
         QTest::newRow("accent tint") << "controls/Chip.qml"
@@ -968,21 +947,6 @@ private slots:
             << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << false;
         QTest::newRow("the fixed value elsewhere") << "controls/LightMenuItem.qml"
                                                    << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << true;
-        // A folder still to move: only the window's text and the
-        // application's font are held there for now.
-        const QString toMove = kFoldersToMove.value(0);
-        if (toMove.isEmpty())
-            return;
-        QTest::newRow("one-off alpha of the theme's ink")
-            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
-        QTest::newRow("the theme's ink beside an alias") << toMove + QStringLiteral("/Plan.qml")
-                                                         << "readonly property color ink: pal.windowText\n"
-                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
-                                                         << false;
-        QTest::newRow("accent tint, folder to move")
-            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(palette.highlight, 0.16)" << false;
-        QTest::newRow("size in pixels, folder to move")
-            << toMove + QStringLiteral("/Page.qml") << "font.pixelSize: 11" << false;
     }
     void ownStylesAreFound()
     {
