@@ -179,7 +179,10 @@ ColumnLayout {
                         implicitHeight: nameLabel.implicitHeight
                         Label {
                             id: nameLabel
-                            width: Math.min(implicitWidth, parent.width - (mineBadge.visible ? mineBadge.width + 8 : 0))
+                            // The room beside the badge, which stands after the name's own width:
+                            // a width bound to that width looped, as a wrapped text measures it
+                            // again whenever its width changes.
+                            width: parent.width - (mineBadge.visible ? mineBadge.width + 8 : 0)
                             objectName: "workoutName"
                             text: Names.unbroken(row.modelData.name)
                             textFormat: Text.PlainText
@@ -193,7 +196,7 @@ ColumnLayout {
                         Label {
                             id: mineBadge
                             visible: row.modelData.source === "mine"
-                            x: nameLabel.width + 8
+                            x: Math.min(nameLabel.implicitWidth, nameLabel.width) + 8
                             anchors.verticalCenter: nameLabel.verticalCenter
                             text: qsTr("Mine")
                             color: pal.windowText

@@ -65,6 +65,7 @@ Item {
         }
 
         function init() {
+            failOnWarning(/Binding loop/)
             fake.workouts = []
             fake.ridden = []
             fake.ftp = 250
@@ -158,6 +159,30 @@ Item {
             const pane = makePane([row("z", "mine", "Zero", "", 0, 0, "", []),
                                    row("s", "mine", "Short", "", data.shortest, 0, "", [])])
             compare(pane.rows.some(r => r.key === "z"), data.listed)
+        }
+
+        // An own workout's badge follows its name, whether the name fits, wraps or is cut (init fails on a
+        // binding loop).
+        function test_ownBadgeFollowsTheName_data() {
+            return [
+                { tag: "short", name: "Hills" },
+                { tag: "wrapped", name: "Long hill repeats with a rather long name that wraps" },
+                { tag: "cut", name: "Long hill repeats with a rather long name that wraps onto its second line and on" },
+            ]
+        }
+        function test_ownBadgeFollowsTheName(data) {
+            const rows = five.filter(r => r.source !== "mine")
+            const pane = makePane(rows.concat([row("m", "mine", data.name, "", 1800, 0, "", [], { author: "Me" })]))
+            pane.width = 820
+            let badge = null
+            tryVerify(() => (badge = findChildren(pane, c => c.text === "Mine" && c.visible)[0]) !== undefined)
+            const name = findChildren(badge.parent, c => c.objectName === "workoutName")[0]
+            verify(name)
+            // Clear of the name's text, inside the row, and right after a name that fits.
+            verify(badge.x >= Math.min(name.contentWidth, name.width) + 8 - 0.5)
+            verify(badge.x + badge.width <= name.parent.width + 0.5)
+            if (data.tag === "short")
+                fuzzyCompare(badge.x, name.contentWidth + 8, 1)
         }
 
         function test_menusOfferAllRows() {
