@@ -462,7 +462,8 @@ QHash<QString, QStringList> fontSizeProperties(const QString& root)
 
 // The lines that give one of those properties a number or an offset, in the
 // type's own file or inside a block of the type (or of a component made of
-// it), where the type's texts then take a size of their own.
+// it), where the type's texts then take a size of their own. A fixed line
+// still opens and closes its blocks.
 QStringList ownSizesByName(const QString& file, const QString& text, const QHash<QString, QStringList>& sizes)
 {
     static const QRegularExpression trailingComment(QStringLiteral(R"(\s//.*$)"));
@@ -480,6 +481,7 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
         ++number;
         if (line.trimmed().startsWith(QLatin1String("//")))
             continue;
+        const bool fixed = isFixed(file, line);
         line.remove(trailingComment);
         qsizetype start = 0;
         for (qsizetype i = 0; i <= line.size(); ++i) {
@@ -489,7 +491,7 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
             const QString segment = line.mid(start, i - start);
             start = i + 1;
             if (const QRegularExpressionMatch m = given.match(segment);
-                m.hasMatch() && !stack.isEmpty() && sizes.value(stack.last()).contains(m.captured(1))
+                !fixed && m.hasMatch() && !stack.isEmpty() && sizes.value(stack.last()).contains(m.captured(1))
                 && numbered.match(m.captured(2)).hasMatch())
                 found << QStringLiteral("%1:%2: a font size of its own, as %3's %4 (ThemeColors' type scale)")
                              .arg(file)
@@ -547,10 +549,7 @@ QStringList ownStyles(const QString& root)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        for (const QString& size : ownSizesByName(relative, text, sizes))
-            if (!isFixed(relative, text.section(QLatin1Char('\n'), size.section(QLatin1Char(':'), 1, 1).toInt() - 1,
-                                                size.section(QLatin1Char(':'), 1, 1).toInt() - 1)))
-                found << size;
+        found << ownSizesByName(relative, text, sizes);
         const QStringList aliases = colourAliases(text);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
         const QRegularExpression aliasTint(

@@ -178,11 +178,11 @@ Item {
             tryVerify(() => (badge = findChildren(pane, c => c.text === "Mine" && c.visible)[0]) !== undefined)
             const name = findChildren(badge.parent, c => c.objectName === "workoutName")[0]
             verify(name)
-            // Clear of the name's text, inside the row, and right after a name that fits.
-            verify(badge.x >= Math.min(name.contentWidth, name.width) + 8 - 0.5)
-            verify(badge.x + badge.width <= name.parent.width + 0.5)
-            if (data.tag === "short")
-                fuzzyCompare(badge.x, name.contentWidth + 8, 1)
+            // Clear of the name's text, inside the row, and right after a name that fits, once the
+            // row is laid out at its new width.
+            tryVerify(() => badge.x >= Math.min(name.contentWidth, name.width) + 8 - 0.5
+                             && badge.x + badge.width <= name.parent.width + 0.5
+                             && (data.tag !== "short" || Math.abs(badge.x - (name.contentWidth + 8)) <= 1))
         }
 
         function test_menusOfferAllRows() {
