@@ -122,6 +122,29 @@ set(VELOMIRA_TEST_UNITY_BATCH_SIZE 16)
 # the names they clash on are renamed.
 set(VELOMIRA_UNITY_SKIP)
 
+# velomira_use_qt_private(<target> <Qt6::...Private>... [PUBLIC])
+# The fence around Qt's private classes: where the build has them
+# (VELOMIRA_QT_PRIVATE, on by default only on the Qt they were written
+# against), <target> links the private modules (PUBLIC where its headers
+# include private ones) and its own sources see VELOMIRA_QT_PRIVATE, inside
+# which they keep every private include and use; elsewhere it does nothing.
+# Sources written wholly against private classes are added only
+# if(VELOMIRA_QT_PRIVATE). A test's name takes it as its target does; the
+# check tst_qtprivatefence fails where a unit of a build without them still
+# compiles against a private header.
+function(velomira_use_qt_private target)
+    if(NOT VELOMIRA_QT_PRIVATE)
+        return()
+    endif()
+    cmake_parse_arguments(P "PUBLIC" "" "" ${ARGN})
+    set(visibility PRIVATE)
+    if(P_PUBLIC)
+        set(visibility PUBLIC)
+    endif()
+    target_link_libraries(${target} ${visibility} ${P_UNPARSED_ARGUMENTS})
+    target_compile_definitions(${target} PRIVATE VELOMIRA_QT_PRIVATE)
+endfunction()
+
 # velomira_add_library(<area> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # Builds the static library velomira_<area>; headers are included as "<area>/file.h".
 # LIBS are what its headers need and pass on to users; PRIVATE_LIBS only its sources.

@@ -8,9 +8,8 @@
 #include "tests/importer/gpxfixtures.h"
 #include "tests/importer/ridefixtures.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "util/zip/zipwriter.h"
 #include "video/cryptfileiodevice.h"
-
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -190,7 +189,7 @@ QByteArray zipOf(const QString& name, const QByteArray& content)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
+    velomira::util::ZipWriter writer(&buffer);
     writer.addFile(name, content);
     writer.addFile(QStringLiteral("readme.txt"), "descriptions");
     writer.close();

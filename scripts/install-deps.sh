@@ -22,6 +22,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   xvfb xauth libxml2-utils nodejs
   fonts-roboto fonts-inter fonts-dseg fonts-dejavu-core openssl dbus-daemon curl
+  zip unzip python3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "util/logging.h"
 #include "util/net/networkpolicy.h"
 #include "util/systeminfo.h"
+#include "util/zip/zipwriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,7 +18,6 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <algorithm>
 
@@ -117,7 +117,7 @@ QString LogUploader::writeLogBundleToDisk(const QString& description)
     text += description.isEmpty() ? QStringLiteral("(none provided)") : description;
     text += QStringLiteral("\n");
 
-    QZipWriter writer(&bundle);
+    ZipWriter writer(&bundle);
     writer.addFile(QStringLiteral("description.txt"), text.toUtf8());
     for (const QFileInfo& file : files) {
         QFile input(file.absoluteFilePath());
@@ -129,10 +129,12 @@ QString LogUploader::writeLogBundleToDisk(const QString& description)
         writer.addFile(file.fileName(), &input);
     }
     writer.close();
-    const QZipWriter::Status status = writer.status();
+    // The file's own buffer may still hold the end of the archive: a disk
+    // that refuses it fails the bundle too.
+    const bool flushed = bundle.flush();
     bundle.close();
-    if (status != QZipWriter::NoError) {
-        qCWarning(lcNet) << "LogUploader: zip write failed, status=" << int(status);
+    if (writer.status() != ZipWriter::Status::NoError || !flushed) {
+        qCWarning(lcNet) << "LogUploader: zip write failed, status=" << int(writer.status()) << bundle.errorString();
         QFile::remove(path);
         return {};
     }

@@ -21,7 +21,8 @@ public:
     // path. No valid archive gives an empty map; the device is not closed.
     // An entry is read only as large as the archive's index states it, and
     // only while the entries read stay within the budget; an entry whose
-    // stream another entry has been read from is left out.
+    // stream another entry has been read from, whose checksum does not
+    // match, or whose path is absolute or climbs out with ".." is left out.
     static std::map<QString, QByteArray> unzipFile(QIODevice* device, const QString& suffix,
                                                    qint64 budgetBytes = MAXIMUM_ARCHIVE_BYTES);
 };

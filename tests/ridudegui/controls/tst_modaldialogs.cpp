@@ -3,6 +3,7 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/controls/topleveldialog.h"
+#include "tests/support/knownfault.h"
 
 #include <QApplication>
 #include <QQuickItem>
@@ -210,7 +211,8 @@ private slots:
     void tabStaysInTheTopDialog()
     {
         if (!velomira::ridudegui::builtWithQtPrivateParts())
-            QSKIP("the tab fence is Qt's private item's (VELOMIRA_QT_PRIVATE)");
+            VELOMIRA_KNOWN_FAULT("Tab leaves the dialog on top: the tab fence is Qt's private item's "
+                                 "(VELOMIRA_QT_PRIVATE is off)");
         QFETCH(QString, under);
         QFETCH(QString, dialog);
         QFETCH(QVariantMap, properties);

@@ -1,4 +1,5 @@
 #include "ridudegui/controls/qmlmodule.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDirIterator>
@@ -156,7 +157,8 @@ private slots:
         QVERIFY(drawsSomething(before));
         // Built without Qt's private parts, the screens' shapes are Qt's own.
         if (!velomira::ridudegui::builtWithQtPrivateParts() && m_stockShapeFaults.value_or(false))
-            QSKIP("this Qt's own Shape fails here, and the screens draw with it (VELOMIRA_QT_PRIVATE is off)");
+            VELOMIRA_KNOWN_FAULT("this Qt's own Shape fails drawn again after leaving the window, and the screens "
+                                 "draw with it (VELOMIRA_QT_PRIVATE is off)");
         for (int round = 0; round < 24; ++round) {
             const bool hiddenWhileAway = round % 2 == 1;
             if (hiddenWhileAway) {

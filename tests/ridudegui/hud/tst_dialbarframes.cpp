@@ -3,11 +3,16 @@
 // window's list of items to synchronise (the scene graph's own record) right
 // after the change, before any frame; frames are counted through
 // frameSwapped, a second window asked for a frame after each change telling
-// that a frame the change asked for would have come by then.
+// that a frame the change asked for would have come by then. The scene
+// graph's record is Qt's private: a build without Qt's private parts counts
+// the frames only.
 #include "config/activitymetrics.h"
 #include "config/measure.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/framecount.h"
+#ifdef VELOMIRA_QT_PRIVATE
+#include "tests/ridudegui/scenerecord.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,8 +24,6 @@
 #include <QSGNode>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQuick/private/qquickitem_p.h>
-#include <QtQuick/private/qquickwindow_p.h>
 
 #include <chrono>
 #include <functional>
@@ -122,22 +125,28 @@ Window {
 
     bool shown() { return QTest::qWaitForWindowExposed(window) && frames->probeShown(); }
 
+#ifdef VELOMIRA_QT_PRIVATE
     // The items marked for the next frame, as the window holds them now.
     QList<QQuickItem*> marked() const
     {
-        QList<QQuickItem*> items;
-        for (QQuickItem* item = QQuickWindowPrivate::get(window)->dirtyItemList; item;
-             item = QQuickItemPrivate::get(item)->nextDirtyItem)
-            items << item;
-        return items;
+        return velomira::test::scenerecord::markedItems(window);
+    }
+#endif
+
+    int framesAfter(const std::function<void()>& change)
+    {
+        return frames->framesAfter(change);
     }
 
-    int framesAfter(const std::function<void()>& change) { return frames->framesAfter(change); }
-
-    // Lets the window finish what it was drawing, down to nothing marked.
+    // Lets the window finish what it was drawing, down to nothing marked
+    // where the build can tell.
     bool settle()
     {
+#ifdef VELOMIRA_QT_PRIVATE
         return frames->settle([this] { return marked().isEmpty(); });
+#else
+        return frames->settle();
+#endif
     }
 
     // An object of the bar's faces by name (a loaded face is no child of its loader).
@@ -152,7 +161,10 @@ Window {
         return nullptr;
     }
 
-    QQuickItem* layer() const { return bar->findChild<QQuickItem*>(QStringLiteral("dialBarPanel")); }
+    QQuickItem* layer() const
+    {
+        return bar->findChild<QQuickItem*>(QStringLiteral("dialBarPanel"));
+    }
 
     QList<QQuickItem*> dialTexts() const
     {
@@ -201,15 +213,17 @@ int worstBlurredDifference(const QImage& one, const QImage& other)
     return worst;
 }
 
+#ifdef VELOMIRA_QT_PRIVATE
 QString describe(const QList<QQuickItem*>& items)
 {
     QStringList names;
     for (QQuickItem* item : items)
         names << QStringLiteral("%1 \"%2\" (%3)")
                      .arg(QString::fromLatin1(item->metaObject()->className()), item->property("text").toString(),
-                          QQuickItemPrivate::get(item)->dirtyToString());
+                          velomira::test::scenerecord::marks(item));
     return names.join(QStringLiteral(", "));
 }
+#endif
 
 } // namespace
 
@@ -289,9 +303,11 @@ private slots:
         for (int round = 0; round < 3 && fewest != 0; ++round) {
             int frames = bar.framesAfter([&] {
                 change();
+#ifdef VELOMIRA_QT_PRIVATE
                 const QList<QQuickItem*> marked = bar.marked();
                 if (!marked.isEmpty())
                     marks = describe(marked);
+#endif
             });
             QVERIFY(frames >= 0);
             fewest = fewest < 0 ? frames : std::min(fewest, frames);
@@ -322,7 +338,11 @@ private slots:
         hidden.start();
         QTRY_VERIFY_WITH_TIMEOUT(hidden.elapsed() > 2100, 10000);
         QCOMPARE(clockText(), before);
+#ifdef VELOMIRA_QT_PRIVATE
         QVERIFY2(bar.marked().isEmpty(), qPrintable(describe(bar.marked())));
+#endif
+        // Nothing of it asks for a frame meanwhile.
+        QCOMPARE(bar.framesAfter([] {}), 0);
         bar.bar->setVisible(true);
         QVERIFY(clockText() != before);
     }
@@ -353,9 +373,12 @@ private slots:
                 bar.metrics->cadenceMeasure()->setCurrentValue(89);
             else
                 bar.metrics->heartRateMeasure()->setCurrentValue(143);
+#ifdef VELOMIRA_QT_PRIVATE
             marked = bar.marked();
+#endif
         });
         QVERIFY(frames >= 1);
+#ifdef VELOMIRA_QT_PRIVATE
         QVERIFY2(!marked.isEmpty(), "nothing marked");
         bool shownMarked = false;
         for (QQuickItem* item : marked) {
@@ -367,6 +390,7 @@ private slots:
         // The figure and at most one beside it: a reading's average, or the
         // clock, whose second turns with the ride time's.
         QVERIFY2(marked.size() <= 2, qPrintable(describe(marked)));
+#endif
     }
 
     // Every figure is drawn under a clip of the bar's own that holds it
@@ -388,13 +412,15 @@ private slots:
             QVERIFY2(clipping, qPrintable(what));
             const QRectF drawn = text->mapRectToItem(clipping, text->boundingRect());
             QVERIFY2(clipping->clipRect().contains(drawn), qPrintable(what));
+#ifdef VELOMIRA_QT_PRIVATE
             // The figure's nodes hang below that clip's node.
-            QSGNode* clipNode = QQuickItemPrivate::get(clipping)->clipNode();
+            QSGNode* clipNode = velomira::test::scenerecord::clipNode(clipping);
             QVERIFY2(clipNode, qPrintable(what));
             bool below = false;
-            for (QSGNode* node = QQuickItemPrivate::get(text)->itemNode(); node && !below; node = node->parent())
+            for (QSGNode* node = velomira::test::scenerecord::itemNode(text); node && !below; node = node->parent())
                 below = node == clipNode;
             QVERIFY2(below, qPrintable(what));
+#endif
         }
         QVERIFY2(figures >= 14, qPrintable(QString::number(figures)));
     }

@@ -4,11 +4,11 @@
 #include "ridudegui/controls/listedquad.h"
 #include "ridudegui/hud/figuretext.h"
 #include "tests/ridudegui/framecount.h"
+#include "tests/ridudegui/scenerecord.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QTest>
-#include <QtQuick/private/qquickitem_p.h>
 
 #include <functional>
 #include <memory>
@@ -152,7 +152,7 @@ private slots:
         for (const QString& text : {QStringLiteral("214"), QStringLiteral("1988")}) {
             m_figure->setText(text);
             QVERIFY(drawn());
-            QSGNode* node = QQuickItemPrivate::get(m_figure)->paintNode;
+            QSGNode* node = velomira::test::scenerecord::paintNode(m_figure);
             if (velomira::ridudegui::drawsInSoftware(m_window.get())) {
                 QVERIFY(dynamic_cast<QSGImageNode*>(node));
                 continue;
@@ -182,9 +182,9 @@ private slots:
             m_figure->setText(text);
             QVERIFY(drawn());
             auto* first =
-                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(QQuickItemPrivate::get(m_figure)->paintNode);
+                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(velomira::test::scenerecord::paintNode(m_figure));
             auto* second =
-                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(QQuickItemPrivate::get(other)->paintNode);
+                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(velomira::test::scenerecord::paintNode(other));
             QVERIFY(first && second);
             QVERIFY(first->texture() != second->texture());
             QCOMPARE(first->texture()->comparisonKey(), second->texture()->comparisonKey());

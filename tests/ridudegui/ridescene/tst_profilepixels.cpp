@@ -7,6 +7,9 @@
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/profilefixtures.h"
+#ifdef VELOMIRA_QT_PRIVATE
+#include "tests/ridudegui/scenerecord.h"
+#endif
 #include "tests/support/testenvironment.h"
 
 #include <QQmlComponent>
@@ -16,7 +19,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -416,8 +418,10 @@ private slots:
         VERIFY_COLOUR(image, int((tip.x() + markerHeight) * ratio), head.y(), QColor("skyblue"));
     }
 
+#ifdef VELOMIRA_QT_PRIVATE
     // Each label is one listed rectangle, and the labels of a ruler, from one
     // atlas, have materials the renderer takes for one: one call draws them.
+    // (The labels' nodes are read from Qt's private item.)
     void theRulerLabelsAreListedRectanglesDrawnAtOnce()
     {
         ValleyStrip strip;
@@ -426,7 +430,7 @@ private slots:
         QVERIFY(!show(view).isNull());
         int rulers = 0;
         for (auto* labels : view.rootObject()->findChildren<velomira::ridudegui::ProfileLabelsItem*>()) {
-            QSGNode* root = QQuickItemPrivate::get(labels)->paintNode;
+            QSGNode* root = velomira::test::scenerecord::paintNode(labels);
             if (!root || root->childCount() < 2)
                 continue;
             ++rulers;
@@ -445,6 +449,7 @@ private slots:
         // The distance ruler and the altitude one.
         QCOMPARE(rulers, 2);
     }
+#endif
 
     // In a scene QML made, the chart's cached sheet is shown by a picture of
     // its layer drawn as one rectangle (LayerPicture), not by the layer's own node.

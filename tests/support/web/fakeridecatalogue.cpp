@@ -1,9 +1,10 @@
 #include "tests/support/web/fakeridecatalogue.h"
 
+#include "util/zip/zipwriter.h"
+
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtGui/private/qzipwriter_p.h>
 
 namespace velomira::test {
 
@@ -33,7 +34,7 @@ QByteArray FakeRideCatalogue::zip(const QMap<QString, QByteArray>& entries)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
+    velomira::util::ZipWriter writer(&buffer);
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         writer.addFile(it.key(), it.value());
     writer.close();

@@ -1,15 +1,17 @@
 #include "util/errorreport.h"
 #include "util/net/loguploader.h"
+#include "util/zip/zipreader.h"
 
 #include "tests/support/fakehttpserver.h"
-#include "tests/support/testenvironment.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/setuprequirement.h"
+#include "tests/support/testenvironment.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QtGui/private/qzipreader_p.h>
 #include <QtTest>
 
 using namespace velomira::util;
@@ -55,12 +57,17 @@ private:
         write("velomira_crash_1.dmp", "old dump", 600);
         write("velomira_crash_2.dmp", "new dump", 60);
     }
-    QStringList bundleEntries(const QString& path)
+    static ZipReader bundle(const QString& path)
     {
-        QZipReader reader(path);
+        QFile file(path);
+        return ZipReader(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    static QStringList bundleEntries(const QString& path)
+    {
         QStringList names;
-        for (const auto& info : reader.fileInfoList())
-            names << info.filePath;
+        const ZipReader reader = bundle(path);
+        for (const ZipEntry& entry : reader.entries())
+            names << entry.path;
         return names;
     }
     std::unique_ptr<LogUploader> uploader()
@@ -137,13 +144,58 @@ private slots:
         QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
         QCOMPARE(bundleEntries(path), QStringList({"description.txt", "rate-trim.csv", "sensor.log", "velomira.log",
                                                    "velomira_1.log.gz", "velomira_crash_2.dmp"}));
-        QZipReader reader(path);
+        const ZipReader reader = bundle(path);
         const QString description = QString::fromUtf8(reader.fileData("description.txt"));
         QVERIFY(description.startsWith("Velomira log bundle\nSaved: "));
         QVERIFY(description.contains("\nUser: (not logged in)\n"));
         QVERIFY(description.endsWith("Problem description:\n(none provided)\n"));
         QCOMPARE(reader.fileData("velomira_crash_2.dmp"), QByteArray("new dump"));
         QCOMPARE(m_revealed.urls, QList<QUrl>({QUrl::fromLocalFile(QFileInfo(path).absolutePath())}));
+    }
+
+    // A disk that fills while the bundle is written, in a log or in the
+    // index's last bytes that the file still buffers: the rider is told it
+    // was not saved, and no part of it is left on the desktop.
+    void aBundleTheDiskRefusesIsNotSaved_data()
+    {
+        QTest::addColumn<qint64>("shortBy"); // bytes fewer than the whole bundle
+        QTest::newRow("full in a log") << qint64(60000);
+        QTest::newRow("full at the index's end") << qint64(12);
+    }
+
+    void aBundleTheDiskRefusesIsNotSaved()
+    {
+        QFETCH(qint64, shortBy);
+        standardFiles();
+        QByteArray packed(100 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(5);
+        for (char& byte : packed)
+            byte = char(random.bounded(256));
+        write("velomira_1.log.gz", packed);
+        auto logs = uploader();
+        // The whole bundle's size, from one that is saved.
+        QSignalSpy saved(logs.get(), &LogUploader::finished);
+        logs->saveLogsToFile(0, QString(), QString());
+        QVERIFY(saved.first().at(0).toBool());
+        const QString whole = saved.first().at(1).toString().section('\n', 1, 1);
+        const qint64 wholeBytes = QFileInfo(whole).size();
+        QVERIFY(wholeBytes > 100 * 1024);
+        QVERIFY(QFile::remove(whole));
+
+        QSignalSpy finished(logs.get(), &LogUploader::finished);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^LogUploader: zip write failed"));
+        {
+            FileSizeLimit limit(wholeBytes - shortBy);
+            QVERIFY(limit.isActive());
+            logs->saveLogsToFile(0, QString(), QString());
+        }
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(),
+                 QStringLiteral("Could not save the log bundle. Please check that your Velomira folder exists and "
+                                "your Desktop is writable."));
+        const QDir desktop(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+        QCOMPARE(desktop.entryList({QStringLiteral("Velomira-logs-*")}, QDir::Files), QStringList());
     }
 
     void nothingToBundle()

@@ -1,13 +1,16 @@
 #include "util/zip/fileunziputil.h"
+#include "util/zip/zipreader.h"
+#include "util/zip/zipwriter.h"
 
 #include <QBuffer>
 #include <QtEndian>
-#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 #include <zlib.h>
 
 using velomira::util::FileUnzipUtil;
+using velomira::util::ZipReader;
+using velomira::util::ZipWriter;
 
 namespace {
 
@@ -16,7 +19,7 @@ QByteArray zipOf(const QList<std::pair<QString, QByteArray>>& entries, const QSt
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
+    ZipWriter writer(&buffer);
     for (const QString& folder : folders)
         writer.addDirectory(folder);
     for (const auto& [name, content] : entries)
@@ -287,6 +290,80 @@ private slots:
             QVERIFY(content == QByteArray(content.size(), content.front())
                     || content == QByteArray("[1,2,3]").repeated(100));
         }
+    }
+
+    // What an index from outside states that the reader does not follow:
+    // that entry is left out with the reason, the other one is read.
+    void anEntryTheReaderDoesNotFollowIsLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("field"); // in the entry's central header, changed by XOR with value
+        QTest::addColumn<quint16>("value");
+        QTest::addColumn<QString>("why"); // empty: the entry is read
+        const QString path = QStringLiteral("its path leaves the folder it would be unpacked into");
+        const QString unknown = QStringLiteral("it is encrypted or packed in a way this reader does not know");
+        QTest::newRow("a step up") << QByteArray("../evil.json") << 0 << quint16(0) << path;
+        QTest::newRow("a step up past its folder") << QByteArray("a/../../evil.json") << 0 << quint16(0) << path;
+        QTest::newRow("a step up between backslashes") << QByteArray("a\\..\\evil.json") << 0 << quint16(0) << path;
+        QTest::newRow("an absolute path") << QByteArray("/etc/evil.json") << 0 << quint16(0) << path;
+        QTest::newRow("a drive") << QByteArray("C:evil.json") << 0 << quint16(0) << path;
+        QTest::newRow("dots inside a name") << QByteArray("a..b/c...json") << 0 << quint16(0) << QString();
+        QTest::newRow("a checksum that does not match")
+            << QByteArray("crc.json") << 16 << quint16(1) << QStringLiteral("its contents do not match their checksum");
+        QTest::newRow("encrypted") << QByteArray("locked.json") << 8 << quint16(1) << unknown;
+        QTest::newRow("bzip2, method 12") << QByteArray("bzip.json") << 10 << quint16(4) << unknown;
+    }
+
+    void anEntryTheReaderDoesNotFollowIsLeftOut()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, field);
+        QFETCH(quint16, value);
+        QFETCH(QString, why);
+        QByteArray zip = zipOf({{QString::fromLatin1(name), "[1,2,3]"}, {"other.json", "[4]"}});
+        const qsizetype header = zip.indexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(header > 0);
+        QCOMPARE(zip.mid(header + 46, name.size()), name);
+        const auto at = zip.data() + header + field;
+        qToLittleEndian<quint16>(quint16(qFromLittleEndian<quint16>(at) ^ value), at);
+        if (!why.isEmpty()) {
+            // The message quotes the path as QDebug does, each backslash doubled.
+            const QString quoted = QString::fromLatin1(name).replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^FileUnzipUtil: skipping \"%1\" -- %2$")
+                                                        .arg(QRegularExpression::escape(quoted), why)));
+        }
+        QBuffer device(&zip);
+        device.open(QIODevice::ReadOnly);
+        const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"));
+        QCOMPARE(entries.at(QStringLiteral("other.json")), QByteArray("[4]"));
+        QCOMPARE(entries.count(QString::fromLatin1(name)), size_t(why.isEmpty() ? 1 : 0));
+    }
+
+    // An index of more records than any catalogue's archive holds is not
+    // read at all; one of as many as that is.
+    void anIndexPastTheEntryCapIsRefused_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << ZipReader::MAXIMUM_ENTRIES << true;
+        QTest::newRow("one more") << ZipReader::MAXIMUM_ENTRIES + 1 << false;
+    }
+
+    void anIndexPastTheEntryCapIsRefused()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, read);
+        HandMadeZip zip;
+        const int one = zip.stream("[1]");
+        ZipRecords index{{"a.json", one, 3}};
+        for (int i = 1; i < records; ++i)
+            index.append({"e" + QByteArray::number(i) + ".bin", one, 3});
+        QByteArray bytes = zip.archive(index);
+        QBuffer device(&bytes);
+        device.open(QIODevice::ReadOnly);
+        const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"));
+        QCOMPARE(entries.size(), size_t(read ? 1 : 0));
     }
 
     void notAZip()
