@@ -19,6 +19,27 @@ BusyIndicator {
     implicitHeight: 32
     padding: 0
 
+    // Qt 6.4's QML animation timer stays registered with nothing to animate
+    // when the ring starts turning and an event posted just before stops it,
+    // while another animation that ended in the same pass of the event loop
+    // waits to release the timer (the Training page's header turns for a few
+    // milliseconds as the page shows): the threaded render loop then draws the
+    // window at its full frame rate until some other animation ends. An
+    // animation that runs to its end releases the timer once nothing else
+    // runs, so each time the ring stops, one a millisecond long follows.
+    QtObject {
+        id: released
+        property real step: 0
+    }
+    NumberAnimation {
+        id: release
+        target: released
+        property: "step"
+        from: 0
+        to: 1
+        duration: 1
+    }
+
     contentItem: SteadyShape {
         implicitWidth: 32
         implicitHeight: 32
@@ -65,6 +86,7 @@ BusyIndicator {
             duration: 900
             loops: Animation.Infinite
             running: control.running && control.visible
+            onRunningChanged: if (!running) release.start()
         }
     }
 }

@@ -25,11 +25,11 @@ class FakeTraining : public QObject
     Q_PROPERTY(bool planFailed MEMBER planFailed CONSTANT)
     Q_PROPERTY(bool failed MEMBER failed CONSTANT)
     Q_PROPERTY(bool signedIn MEMBER signedIn CONSTANT)
-    Q_PROPERTY(bool busy MEMBER busy CONSTANT)
+    Q_PROPERTY(bool busy MEMBER busy NOTIFY busyChanged)
     Q_PROPERTY(QString actionError MEMBER actionError CONSTANT)
     Q_PROPERTY(int ftp MEMBER ftp CONSTANT)
     Q_PROPERTY(QVariantList workouts MEMBER workouts CONSTANT)
-    Q_PROPERTY(bool loading MEMBER loading CONSTANT)
+    Q_PROPERTY(bool loading MEMBER loading NOTIFY loadingChanged)
 
 public:
     QString pendingTitle = QStringLiteral("Sweet spot <3 x 12 min> & cool-down");
@@ -65,4 +65,9 @@ public:
     // refuses an action, "finished" ends the plan.
     // Today is Wednesday 16 December 2026.
     void fillTraining(const QString& state);
+
+signals:
+    // What the page's busy indicator follows.
+    void busyChanged();
+    void loadingChanged();
 };
