@@ -145,6 +145,9 @@ struct LineShape
     // "\" escapes; -1 when there is none, or when a ";" (which ends a line
     // outside quotes) comes first.
     qsizetype equals = -1;
+    // Where the line ends for the reader: at a ";" outside quotes, which
+    // starts a comment, or at its end.
+    qsizetype end = 0;
     // It ends inside quotes or with an escaping "\": the reader would take the
     // lines after it into its value. The writer never writes such a line.
     bool runsOn = false;
@@ -164,9 +167,11 @@ LineShape shapeOf(const QByteArray& line)
         } else if (!quoted && c == '=' && shape.equals < 0) {
             shape.equals = i;
         } else if (!quoted && c == ';') {
+            shape.end = i;
             return shape;
         }
     }
+    shape.end = line.size();
     shape.runsOn = shape.runsOn || quoted;
     return shape;
 }
@@ -270,10 +275,11 @@ ReadableText readableText(const QByteArray& file)
         if (line.startsWith('#') && shape.equals < 0 && !shape.runsOn)
             continue;
         if (line.startsWith('[')) {
-            // The reader takes a header without its "]" to the line's end, and
-            // the keys after it into a section of that name.
-            const qsizetype close = line.indexOf(']');
-            if (close > 0 && !cut) {
+            // The reader takes a header without its "]" (or with a ";" before
+            // it) to the line's end, and the keys after it into a section of
+            // that name.
+            const qsizetype close = line.left(shape.end).indexOf(']');
+            if (close > 0 && !cut && !shape.runsOn) {
                 prefix = sectionPrefix(line.mid(1, close - 1));
                 sectionKnown = true;
                 text.content += raw;

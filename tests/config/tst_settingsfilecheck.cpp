@@ -222,6 +222,9 @@ private slots:
             << kSound + "[broken\nrider2\\name=Bo\nrider2\\user.weight=70\n[zSection]\nkept=1\n"
             << QByteArray() << QStringList{"broken/rider2/name", "broken/rider2/user.weight"}
             << QStringList{"what line 15 held", "what line 16 held", "what line 17 held"};
+        QTest::newRow("a section header a semicolon cuts")
+            << replaced(kSound, "[onboarding]", "[onboard;ing]") << QByteArray() << QStringList{"onboard/completed"}
+            << QStringList{"what line 4 held", "what line 5 held"};
         QTest::newRow("an unclosed section header, last") << kSound + "[broken\nrider2\\name=Bo\n"
                                                           << QByteArray() << QStringList{"broken/rider2/name"}
                                                           << QStringList{"what line 15 held", "what line 16 held"};
