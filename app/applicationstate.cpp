@@ -335,21 +335,26 @@ std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver
     return saver;
 }
 
+QString ApplicationState::damagedSettingsText(const SettingsFileReport& report)
+{
+    // Only what the check knows went back is said to have: a damage it could
+    // not name may have cost nothing at all.
+    const QString reset = report.allReset          ? tr("All your settings went back to their defaults.")
+                          : report.reset.isEmpty() ? tr("Some of your settings may have gone back to their defaults.")
+                                                   : tr("These settings went back to their defaults: %1.")
+                                                         .arg(report.reset.join(QStringLiteral(", ")).toHtmlEscaped());
+    return tr("Velomira could not read its settings file whole. %1<br>Check them in Settings. A copy of "
+              "the damaged file was kept as<br><b>%2</b>")
+        .arg(reset, report.copy.toHtmlEscaped());
+}
+
 // What the start-up check of the settings file found, for the rider: a
 // damaged file (kept as a copy) and what went back to its default, and a
 // folder the settings cannot be saved to.
 void ApplicationState::tellAboutSettingsFile(const SettingsFileReport& report)
 {
-    if (report.damaged()) {
-        const QString reset = report.allReset || report.reset.isEmpty()
-                                  ? tr("All your settings went back to their defaults.")
-                                  : tr("These settings went back to their defaults: %1.")
-                                        .arg(report.reset.join(QStringLiteral(", ")).toHtmlEscaped());
-        m_notices.append({tr("Your settings file was damaged"),
-                          tr("Velomira could not read its settings file whole. %1<br>Check them in Settings. A copy of "
-                             "the damaged file was kept as<br><b>%2</b>")
-                              .arg(reset, report.copy.toHtmlEscaped())});
-    }
+    if (report.damaged())
+        m_notices.append({tr("Your settings file was damaged"), damagedSettingsText(report)});
     if (!report.unwritable.isEmpty()) {
         m_notices.append({tr("Your settings cannot be saved"),
                           tr("Velomira cannot write to<br><b>%1</b><br>so what you change in Settings is lost when "

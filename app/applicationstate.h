@@ -143,6 +143,8 @@ public:
         QString text;
     };
     QList<Notice> takeNotices() { return std::exchange(m_notices, {}); }
+    // The text of the notice about a damaged settings file.
+    static QString damagedSettingsText(const velomira::config::SettingsFileReport& report);
 
 public slots:
     void onStartupReady();

@@ -71,14 +71,15 @@ bool inRange(const QVariant& stored, const CheckedValue& checked)
     return number && std::isfinite(value) && value >= checked.minimum && value <= checked.maximum;
 }
 
-// Whether a line holds only what a settings file written as text holds.
+// Whether a line holds only what a settings file written as text holds: the
+// writer escapes every control character of a value but keeps DEL (0x7f) as
+// it is, and writes the rest as UTF-8. A carriage return ends a line for the
+// reader, so one counts only where the line ends.
 bool isTextLine(const QByteArray& line)
 {
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\r')
-            return false;
-        if (byte == 0x7f)
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line.at(i));
+        if (byte < 0x20 && byte != '\t' && (byte != '\r' || i + 1 < line.size()))
             return false;
     }
     // Stateless: a sequence cut by the line's end is an error too.
@@ -87,22 +88,121 @@ bool isTextLine(const QByteArray& line)
     return !utf8.hasError();
 }
 
-// The settings key of an INI line, as the reader names it: a section and a
-// key whose "\" stands for "/" and whose "%XX" escapes a byte.
-QString keyOfLine(const QString& section, const QString& line)
+// A key or a section's name as the INI reader reads it: the bytes as UTF-8,
+// "\" for "/", "%XX" one Latin-1 character and "%UXXXX" one UTF-16 unit, each
+// field of digits read as QString reads a hexadecimal number (so " 9" and
+// "+0x9" count too); any other "%" stands for itself. The writer escapes é as
+// "%E9", so UTF-8 would name another key.
+QString unescapedName(const QByteArray& bytes)
 {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals <= 0)
-        return {};
-    const auto decoded = [](QString text) {
-        text.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(text.trimmed().toUtf8()));
-    };
-    const QString key = decoded(line.left(equals));
-    if (section.isEmpty() || section == QLatin1String("General"))
-        return key;
-    return decoded(section) + QLatin1Char('/') + key;
+    const QString text = QString::fromUtf8(bytes.trimmed());
+    QString name;
+    name.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            name += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (c != QLatin1Char('%') || i + 1 == text.size()) {
+            name += c;
+            ++i;
+            continue;
+        }
+        const bool wide = text.at(i + 1) == QLatin1Char('U');
+        const qsizetype first = i + (wide ? 2 : 1);
+        const qsizetype digits = wide ? 4 : 2;
+        bool ok = false;
+        const ushort code = first + digits <= text.size() ? QStringView(text).mid(first, digits).toUShort(&ok, 16) : 0;
+        if (!ok) {
+            name += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        name += QChar(code);
+        i = first + digits;
+    }
+    return name;
 }
+
+// What a section's header puts before the names of its keys: nothing for the
+// root ("[General]", in any letter case), otherwise the section's name and "/".
+QString sectionPrefix(const QByteArray& header)
+{
+    const QByteArray name = header.trimmed();
+    if (name.compare("general", Qt::CaseInsensitive) == 0)
+        return {};
+    if (name.compare("%general", Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(name.mid(1)) + QLatin1Char('/');
+    return unescapedName(name) + QLatin1Char('/');
+}
+
+// How the INI reader splits a line (trimmed).
+struct LineShape
+{
+    // Where the name of its key ends: at the first "=" outside quotes that no
+    // "\" escapes; -1 when there is none, or when a ";" (which ends a line
+    // outside quotes) comes first.
+    qsizetype equals = -1;
+    // Where the line ends for the reader: at a ";" outside quotes, which
+    // starts a comment, or at its end.
+    qsizetype end = 0;
+    // It ends inside quotes or with an escaping "\": the reader would take the
+    // lines after it into its value. The writer never writes such a line.
+    bool runsOn = false;
+};
+
+LineShape shapeOf(const QByteArray& line)
+{
+    LineShape shape;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c == '\\') {
+            if (++i == line.size())
+                shape.runsOn = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && c == '=' && shape.equals < 0) {
+            shape.equals = i;
+        } else if (!quoted && c == ';') {
+            shape.end = i;
+            return shape;
+        }
+    }
+    shape.end = line.size();
+    shape.runsOn = shape.runsOn || quoted;
+    return shape;
+}
+
+// Where a key stands in the order the INI writer keeps: by its first name
+// (the section it is written under, the root first), then by the rest.
+struct Place
+{
+    QString section;
+    QString rest;
+
+    static Place of(const QString& key)
+    {
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        return slash < 0 ? Place{QString(), key} : Place{key.left(slash), key.mid(slash + 1)};
+    }
+    bool operator<(const Place& other) const
+    {
+        return section != other.section ? section < other.section : rest < other.rest;
+    }
+};
+
+// A stretch of the writer's order between two keys the file still names
+// (open where there is none), which lines lost without a name held.
+struct Gap
+{
+    std::optional<Place> after;
+    std::optional<Place> before;
+
+    bool holds(const Place& place) const { return (!after || *after < place) && (!before || place < *before); }
+};
 
 struct LineFindings
 {
@@ -110,87 +210,122 @@ struct LineFindings
     QStringList keys;
     // Lines that could be neither read nor named.
     QList<int> lines;
+    // Where in the writer's order those lines, and a cut file's lost end, stood.
+    QList<Gap> gaps;
 };
 
-// A file's lines that are text, the others blanked so that the INI reader
-// reads none of them and every line keeps its number.
+// The file's lines as the INI reader is given them: the byte order mark, the
+// comments it cannot read and the lines set aside blanked, so that it reads
+// none of them and every line keeps its number.
 struct ReadableText
 {
     QByteArray content;
-    // The lines blanked, by their key when the key itself could be read.
     LineFindings setAside;
+    // Some line held bytes that are not text.
+    bool notText = false;
 };
 
-ReadableText readableText(const QByteArray& content)
+ReadableText readableText(const QByteArray& file)
 {
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    const QByteArray content = file.startsWith(byteOrderMark) ? file.mid(byteOrderMark.size()) : file;
     ReadableText text;
     const QList<QByteArray> lines = content.split('\n');
-    QString section;
-    // After a line that may have been a section's name, no key's section is known
-    // until the next sound section line.
+    // The key each line still names, where it names one.
+    std::vector<std::optional<Place>> places(std::size_t(lines.size()));
+    std::vector<qsizetype> unnamed;
+    QString prefix;
+    // After a line that may have been a section's header, no key's section is
+    // known until the next sound header.
     bool sectionKnown = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& raw = lines.at(i);
+        // Every line the writer writes ends with a newline: a last line
+        // without one was cut, and its value may be cut with it.
+        const bool cut = i == lines.size() - 1 && !raw.isEmpty();
         if (i > 0)
             text.content += '\n';
-        if (isTextLine(raw)) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            const bool header = line.startsWith(QLatin1Char('['));
-            if (header && line.endsWith(QLatin1Char(']'))) {
-                section = line.mid(1, line.size() - 2);
-                sectionKnown = true;
-            } else if (!sectionKnown && !header && !line.isEmpty() && !line.startsWith(QLatin1Char(';'))
-                       && !line.startsWith(QLatin1Char('#'))) {
-                text.setAside.lines.append(int(i + 1));
-                continue;
+        const auto loseKey = [&](const QString& key) {
+            text.setAside.keys.append(key);
+            places[std::size_t(i)] = Place::of(key);
+        };
+        const auto loseLine = [&] {
+            text.setAside.lines.append(int(i + 1));
+            unnamed.push_back(i);
+        };
+        if (!isTextLine(raw)) {
+            text.notText = true;
+            const qsizetype equals = raw.indexOf('=');
+            const QByteArray name = equals > 0 ? raw.left(equals).trimmed() : QByteArray();
+            if (sectionKnown && isTextLine(name) && !name.isEmpty() && !name.startsWith('[')) {
+                loseKey(prefix + unescapedName(name));
+            } else {
+                loseLine();
+                sectionKnown = false;
             }
+            continue;
+        }
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';')) {
             text.content += raw;
             continue;
         }
-        const qsizetype equals = raw.indexOf('=');
-        const QByteArray name = equals > 0 ? raw.left(equals) : QByteArray();
-        const bool named =
-            sectionKnown && isTextLine(name) && !name.trimmed().isEmpty() && !name.trimmed().startsWith('[');
-        const QString key = named ? keyOfLine(section, QString::fromUtf8(name) + QLatin1Char('=')) : QString();
-        if (!key.isEmpty()) {
-            text.setAside.keys.append(key);
-        } else {
-            text.setAside.lines.append(int(i + 1));
-            sectionKnown = false;
+        const LineShape shape = shapeOf(line);
+        // Not a comment to the reader, which cannot read it: left out, it loses nothing.
+        if (line.startsWith('#') && shape.equals < 0 && !shape.runsOn)
+            continue;
+        if (line.startsWith('[')) {
+            // The reader takes a header without its "]" (or with a ";" before
+            // it) to the line's end, and the keys after it into a section of
+            // that name.
+            const qsizetype close = line.left(shape.end).indexOf(']');
+            if (close > 0 && !cut && !shape.runsOn) {
+                prefix = sectionPrefix(line.mid(1, close - 1));
+                sectionKnown = true;
+                text.content += raw;
+            } else {
+                loseLine();
+                sectionKnown = false;
+            }
+            continue;
         }
+        if (!sectionKnown || shape.equals <= 0) {
+            loseLine();
+            continue;
+        }
+        const QString key = prefix + unescapedName(line.left(shape.equals));
+        if (shape.runsOn) {
+            loseKey(key);
+            continue;
+        }
+        if (cut)
+            loseKey(key);
+        else
+            places[std::size_t(i)] = Place::of(key);
+        text.content += raw;
+    }
+    // A cut file lost what came after its last line, too.
+    if (!lines.last().isEmpty())
+        unnamed.push_back(lines.size());
+    // The keys named nearest before and after each line.
+    const qsizetype count = lines.size();
+    std::vector<qsizetype> keyedBefore(std::size_t(count + 1), -1);
+    std::vector<qsizetype> keyedAfter(std::size_t(count + 1), -1);
+    for (qsizetype i = 1; i <= count; ++i)
+        keyedBefore[std::size_t(i)] = places[std::size_t(i - 1)] ? i - 1 : keyedBefore[std::size_t(i - 1)];
+    for (qsizetype i = count - 2; i >= 0; --i)
+        keyedAfter[std::size_t(i)] = places[std::size_t(i + 1)] ? i + 1 : keyedAfter[std::size_t(i + 1)];
+    const auto placeAt = [&](qsizetype line) { return line < 0 ? std::nullopt : places[std::size_t(line)]; };
+    // One stretch for each run of such lines between the same two keys.
+    qsizetype previousRun = -2;
+    for (const qsizetype line : unnamed) {
+        const qsizetype from = keyedBefore[std::size_t(line)];
+        if (from == previousRun)
+            continue;
+        previousRun = from;
+        text.setAside.gaps.append({placeAt(from), placeAt(keyedAfter[std::size_t(line)])});
     }
     return text;
-}
-
-LineFindings checkLines(const QByteArray& content)
-{
-    LineFindings found;
-    const QList<QByteArray> lines = content.split('\n');
-    QString section;
-    // The last part after the final newline is empty in a whole file.
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines.at(i)).trimmed();
-        const bool last = i == lines.size() - 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (line.endsWith(QLatin1Char(']')) && !last)
-                section = line.mid(1, line.size() - 2);
-            else
-                found.lines.append(int(i + 1));
-            continue;
-        }
-        const QString key = keyOfLine(section, line);
-        // Every line QSettings writes ends with a newline: a last line
-        // without one was cut, and its value may be cut with it.
-        if (!key.isEmpty() && !last)
-            continue;
-        if (key.isEmpty())
-            found.lines.append(int(i + 1));
-        else
-            found.keys.append(key);
-    }
-    return found;
 }
 
 QString copyAside(const QString& path)
@@ -234,14 +369,13 @@ struct Inspection
     bool sound() const { return !readError && lines.lines.isEmpty() && wrong.isEmpty(); }
 };
 
-// Inspects the readable part of a file, which `settings` reads; `setAside`
-// is what was not text.
-Inspection inspect(const QByteArray& readable, const LineFindings& setAside, QSettings& settings)
+// Inspects a file whose readable text `settings` reads. The reader's own
+// verdict counts only when it read that text: it also calls a sound file with
+// a byte order mark or a comment of its own damaged.
+Inspection inspect(const ReadableText& text, QSettings& settings, bool readerVerdictCounts)
 {
     Inspection found;
-    found.lines = checkLines(readable);
-    found.lines.keys += setAside.keys;
-    found.lines.lines += setAside.lines;
+    found.lines = text.setAside;
     std::sort(found.lines.lines.begin(), found.lines.lines.end());
     found.wrong = found.lines.keys;
     for (const QString& key : settings.allKeys()) {
@@ -249,8 +383,34 @@ Inspection inspect(const QByteArray& readable, const LineFindings& setAside, QSe
         if (checked && !inRange(settings.value(key), *checked) && !found.wrong.contains(key))
             found.wrong.append(key);
     }
-    found.readError = settings.status() != QSettings::NoError;
+    found.readError = readerVerdictCounts && settings.status() != QSettings::NoError;
     return found;
+}
+
+// The figures of the profiles read that lines lost without a name held: the
+// writer keeps its keys in order, so only a figure whose place lies in such a
+// stretch can have been there. A profile that never held a figure does not
+// lose it to damage elsewhere.
+QStringList lostProfileFigures(QSettings& settings, const QList<Gap>& gaps, const QStringList& named)
+{
+    QStringList lost;
+    if (gaps.isEmpty())
+        return lost;
+    const QString group = QStringLiteral("userProfiles");
+    settings.beginGroup(group);
+    for (const QString& profile : settings.childGroups()) {
+        for (const char* figure : kProfileFigures) {
+            const QString key = profile + QLatin1Char('/') + QLatin1String(figure);
+            const QString full = group + QLatin1Char('/') + key;
+            if (settings.contains(key) || named.contains(full))
+                continue;
+            const Place place{group, key};
+            if (std::any_of(gaps.begin(), gaps.end(), [&](const Gap& gap) { return gap.holds(place); }))
+                lost.append(full);
+        }
+    }
+    settings.endGroup();
+    return lost;
 }
 
 // Writes the keys of `damaged` that can be trusted into a file of their own
@@ -284,7 +444,7 @@ std::optional<QByteArray> mendedContent(const QString& path, QSettings& damaged,
     const QByteArray content = written.readAll();
     QSettings reread(scratch.fileName(), QSettings::IniFormat);
     const ReadableText text = readableText(content);
-    if (text.content != content || !inspect(content, {}, reread).sound())
+    if (text.content != content || !inspect(text, reread, true).sound())
         return std::nullopt;
     return content;
 }
@@ -304,41 +464,29 @@ SettingsFileReport checkSettingsFile(const QString& path)
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
         file.close();
-        // What is not text is set aside line by line: the INI reader reads
+        // What the INI reader cannot read is set aside line by line: it reads
         // the rest from a copy without it.
         const ReadableText text = readableText(content);
         QTemporaryFile readable(path + QStringLiteral(".text-XXXXXX"));
-        const bool allText = text.content == content;
+        const bool whole = text.content == content;
         const bool apart =
-            !allText && readable.open() && readable.write(text.content) == text.content.size() && readable.flush();
+            !whole && readable.open() && readable.write(text.content) == text.content.size() && readable.flush();
         if (apart)
             readable.close();
         QSettings settings(apart ? readable.fileName() : path, QSettings::IniFormat);
-        const Inspection found = inspect(text.content, text.setAside, settings);
+        const Inspection found = inspect(text, settings, whole || apart);
         const LineFindings& lines = found.lines;
         const QStringList& wrong = found.wrong;
         if (!found.sound())
             report.copy = copyAside(path);
         // Nothing that is text holds a setting (a file of NUL bytes), or the
         // text cannot be read apart from the rest.
-        if (report.damaged() && !allText && (!apart || settings.allKeys().isEmpty())) {
+        if (report.damaged() && text.notText && (!apart || settings.allKeys().isEmpty())) {
             report.allReset = QFile::remove(path);
             qCWarning(lcConfig) << "Settings file" << path << "is not text; kept as" << report.copy
                                 << "and every setting is back at its default";
         } else if (report.damaged()) {
-            QStringList lost;
-            if (!lines.lines.isEmpty() || !lines.keys.isEmpty()) {
-                // What a cut or garbled stretch took away from a profile.
-                settings.beginGroup(QStringLiteral("userProfiles"));
-                for (const QString& profile : settings.childGroups()) {
-                    for (const char* figure : kProfileFigures) {
-                        const QString key = profile + QLatin1Char('/') + QLatin1String(figure);
-                        if (!settings.contains(key))
-                            lost.append(QStringLiteral("userProfiles/") + key);
-                    }
-                }
-                settings.endGroup();
-            }
+            const QStringList lost = lostProfileFigures(settings, lines.gaps, wrong);
             // Written out again from what could be read, so that the next
             // start finds a sound file and says nothing more; when no sound
             // file can be made of it, nothing of it is kept.

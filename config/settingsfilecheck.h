@@ -24,10 +24,13 @@ struct SettingsFileReport
 // INI reader skips what it cannot parse without a word, so the file is also
 // checked line by line (text only, every line a section, a comment or a
 // key=value pair, the last one whole) and the values of the rider's figures
-// against their ranges. A damaged file is first copied beside itself
-// (".damaged-<time>"); then a file of bytes that are not text is removed,
-// and otherwise only the keys that cannot be right (out of range, cut) are.
-// Whatever was put back to its default is listed in the report.
+// against their ranges; each line as the INI reader reads it (the escapes of
+// its names, its quotes, a byte order mark before the first). A damaged file
+// is first copied beside itself (".damaged-<time>"); then a file of bytes
+// that are not text is removed, and otherwise only the keys that cannot be
+// right (out of range, cut, after a header the reader would misplace them
+// under) are. Whatever was put back to its default is listed in the report:
+// a key by its name where its line still gives one, otherwise its line.
 SettingsFileReport checkSettingsFile(const QString& path);
 
 } // namespace velomira::config

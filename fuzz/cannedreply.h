@@ -25,6 +25,13 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
+    // Another status, and a header, before the reply finishes.
+    void answerWith(int status, const QByteArray& header, const QByteArray& value)
+    {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        setRawHeader(header, value);
+    }
+
     void finish()
     {
         setFinished(true);

@@ -70,6 +70,41 @@ void activitySeeds(const QString& root)
     tcx.open(QIODevice::WriteOnly);
     RideFileWriter().writeTcx(activity, &tcx);
     seed(root, QStringLiteral("fuzz_tcx"), QStringLiteral("laps.tcx"), tcx.data());
+
+    // Two lap marks within one second: three laps share the records of that second.
+    std::vector<ActivityFile::Lap> laps(3);
+    int n = 0;
+    for (const auto& [lap, ms] :
+         std::vector<std::pair<int, int>>{{0, 0}, {0, 1000}, {0, 2000}, {1, 2300}, {2, 2600}, {2, 3600}}) {
+        laps[std::size_t(lap)].samples.push_back(velomira::model::ActivitySample::builder(std::chrono::milliseconds(ms))
+                                                     .distance(n * 3.0)
+                                                     .heartRate(70 + n)
+                                                     .altitude(-207.03 + n)
+                                                     .build());
+        ++n;
+    }
+    const ActivityFile marked =
+        ActivityFile("ride", "course", velomira::test::startTime(), true).toBuilder().laps(laps).build();
+    seed(root, QStringLiteral("fuzz_fit"), QStringLiteral("laps-within-a-second.fit"), FitFileWriter::encode(marked));
+
+    // time_created a device's system time (0x1000, not a date) before records of 2024.
+    QByteArray systemTime = FitFileWriter::encode(activity);
+    const quint32 created = quint32(activity.startTime().toSecsSinceEpoch() - 631065600);
+    QByteArray createdBytes;
+    for (int i = 0; i < 4; ++i)
+        createdBytes += char((created >> (8 * i)) & 0xFF);
+    const qsizetype at = systemTime.left(64).indexOf(createdBytes);
+    if (at < 0) {
+        fprintf(stderr, "fuzz_seeds: no time_created in the FIT file\n");
+        g_failed = true;
+    } else {
+        systemTime.replace(at, 4, QByteArray("\x00\x10\x00\x00", 4));
+        systemTime.chop(2);
+        const quint16 crc = FitFileWriter::crc(systemTime);
+        systemTime += char(crc & 0xFF);
+        systemTime += char(crc >> 8);
+        seed(root, QStringLiteral("fuzz_fit"), QStringLiteral("system-time-created.fit"), systemTime);
+    }
 }
 
 void rideSeeds(const QString& root)
@@ -110,6 +145,14 @@ void workoutSeeds(const QString& root)
          "<IntervalsT Repeat=\"4\" OnDuration=\"60\" OffDuration=\"30\" OnPower=\"1.1\" OffPower=\"0.5\" Cadence=\"95\"/>"
          "<SteadyState Duration=\"120\" Power=\"0.8\"><textevent timeoffset=\"10\" message=\"Hold\"/></SteadyState>"
          "<FreeRide Duration=\"60\"/><Cooldown Duration=\"200\" PowerLow=\"0.6\" PowerHigh=\"0.3\"/>"
+         "</workout></workout_file>");
+    seed(root, QStringLiteral("fuzz_zwo"), QStringLiteral("halves-of-no-time.zwo"),
+         "<?xml version=\"1.0\"?><workout_file><name>Halves</name><workout>"
+         "<SteadyState Duration=\"300\" Power=\"0.5\"/>"
+         "<IntervalsT Repeat=\"3\" OnDuration=\"0\" OffDuration=\"60\" OnPower=\"1.2\" OffPower=\"0.5\"/>"
+         "<IntervalsT Repeat=\"2\" OnDuration=\"-30\" OffDuration=\"20\" OnPower=\"1\" OffPower=\"0.5\">"
+         "<textevent timeoffset=\"5\" message=\"In\"/></IntervalsT>"
+         "<SteadyState Duration=\"300\" Power=\"0.5\"><textevent timeoffset=\"10\" message=\"After\"/></SteadyState>"
          "</workout></workout_file>");
     seed(root, QStringLiteral("fuzz_ergmrc"), QStringLiteral("watts.erg"),
          "[COURSE HEADER]\nVERSION = 2\nUNITS = ENGLISH\nDESCRIPTION = Ramps\nFILE NAME = ramps.erg\nFTP = 250\n"
@@ -183,6 +226,30 @@ void networkSeeds(const QString& root)
          R"({"type":"competitorRemoved","sessionId":4},{"type":"sessionRemoved","sid":5}])");
     seed(root, QStringLiteral("fuzz_settingskeys"), QStringLiteral("email.txt"), "rider/one%2F@example.invalid\\x");
     seed(root, QStringLiteral("fuzz_settingskeys"), QStringLiteral("course.txt"), "Col_end%5F");
+}
+
+void settingsFileSeeds(const QString& root)
+{
+    // The first byte's bits (see fuzz_settingsfile.cpp): 1 a byte order mark, 2 the
+    // last line cut, 4 a file as it stands, 8 keys at the root.
+    const QString target = QStringLiteral("fuzz_settingsfile");
+    const QByteArray keys = "V\xc3\xa9lo de route\n8.25\nnote\nRen\x7f\n\xc3\xa9t\xc3\xa9\n8.25\n";
+    seed(root, target, QStringLiteral("written.txt"), QByteArray(1, '\0') + keys);
+    seed(root, target, QStringLiteral("byte-order-mark.txt"), "\x01" + keys);
+    seed(root, target, QStringLiteral("accented-key-cut.txt"), "\x02" + keys);
+    seed(root, target, QStringLiteral("wide-key-cut.txt"),
+         "\x0a"
+         "a\n1\n\xce\xa9 \xe2\x82\xac\n9.5\n");
+    const QByteArray sound = "[display]\npowerAveragingMilliseconds=3000\n\n[onboarding]\ncompleted=true\n"
+                             "riderName=Rene\n\n[userProfiles]\ncurrent=rider@example.com\n"
+                             "rider%40example.com\\bike.weight=8\nrider%40example.com\\user.weight=76\n";
+    seed(root, target, QStringLiteral("unclosed-header.ini"),
+         "\x04" + sound + "[broken\nrider2\\name=Bo\n[zSection]\nkept=1\n");
+    seed(root, target, QStringLiteral("latin-1-value.ini"),
+         "\x04" + QByteArray(sound).replace("riderName=Rene", "riderName=Ren\xe9"));
+    seed(root, target, QStringLiteral("open-quote.ini"),
+         "\x04" + QByteArray(sound).replace("[onboarding]\n", "[notes]\nlast=\"Ren\n[onboarding]\n"));
+    seed(root, target, QStringLiteral("byte-order-mark.ini"), "\x04\xef\xbb\xbf" + sound);
 }
 
 QByteArray zipOf(const QString& name, const QByteArray& content)
@@ -297,6 +364,23 @@ void videoSeeds(const QString& root)
          R"("size":1048577,"etag":"\"v1\""})");
     seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("address.bin"),
          "\x02" "https://video.invalid/rides/7001/climb.mp4?sig=abc");
+
+    // A segment's answer: the probed size and the segment (see fuzz_segmentanswers.cpp),
+    // its Content-Range, its body.
+    const auto answer = [](qint64 probed, int segment, const QByteArray& range, qsizetype bodySize) {
+        QByteArray bytes;
+        for (int i = 0; i < 8; ++i)
+            bytes += char((probed >> (8 * i)) & 0xFF);
+        bytes += char(segment & 0xFF);
+        bytes += char(segment >> 8);
+        return bytes + range + '\n' + QByteArray(bodySize, '\x5a');
+    };
+    const QString target = QStringLiteral("fuzz_segmentanswers");
+    seed(root, target, QStringLiteral("last-whole.bin"), answer(2097852, 2, "bytes 2097152-2097851/2097852", 700));
+    seed(root, target, QStringLiteral("short-naming-its-end.bin"),
+         answer(4942880, 2, "bytes 2097152-2097851/2097852", 700));
+    seed(root, target, QStringLiteral("one-byte-file.bin"), answer(4942880, 0, "bytes 0-0/1", 1));
+    seed(root, target, QStringLiteral("no-probe.bin"), answer(0, 0, "bytes 0-0/1", 1));
 }
 
 void linkSeeds(const QString& root)
@@ -426,6 +510,7 @@ int main(int argc, char** argv)
     workoutSeeds(root);
     sensorSeeds(root);
     networkSeeds(root);
+    settingsFileSeeds(root);
     serviceAnswerSeeds(root);
     clientAnswerSeeds(root);
     archiveSeeds(root);

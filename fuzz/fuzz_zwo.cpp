@@ -3,6 +3,8 @@
 
 #include "importer/zwofileparser.h"
 
+#include <cstdlib>
+
 namespace velomira::importer {}
 using namespace velomira::importer;
 using namespace velomira::util;
@@ -13,6 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     velomira::fuzz::InputDevice input(data, size);
     const auto workout = ZwoFileParser().parseZwo(&input);
+    // An interval shorter than a second is left out, whichever element it
+    // comes from: one of no time or less would move every later one.
+    for (const auto& interval : workout.intervals()) {
+        if (interval.duration() < std::chrono::seconds(1))
+            abort();
+    }
     velomira::fuzz::exerciseWorkout(workout);
     return 0;
 }

@@ -103,7 +103,7 @@ std::vector<model::WorkoutMessage> messagesWithinElement(const std::vector<model
                                                          std::chrono::seconds elementDuration)
 {
     using std::chrono::seconds;
-    // An element of no length (an IntervalsT of 0 s halves) has no place to keep them in.
+    // An element of no length has no place to keep them in.
     if (elementDuration < seconds(1))
         return messages;
     std::vector<model::WorkoutMessage> placed;
@@ -288,12 +288,18 @@ std::vector<model::Interval> ZwoFileParser::parseIntervalType(const QXmlStreamAt
     const qint64 repeat = wholeNumber(attributes, QStringLiteral("Repeat"));
     if (repeat < 1)
         return expansion;
-    const std::vector<model::Interval> pair{
-        intervalsTBlock(attributes, QStringLiteral("OnDuration"), QStringLiteral("OnPower"),
-                        QStringLiteral("PowerOnLow"), QStringLiteral("PowerOnHigh"), QStringLiteral("Cadence")),
-        intervalsTBlock(attributes, QStringLiteral("OffDuration"), QStringLiteral("OffPower"),
-                        QStringLiteral("PowerOffLow"), QStringLiteral("PowerOffHigh"),
-                        QStringLiteral("CadenceResting"))};
+    // A half shorter than a second is left out, as any other element is: one of
+    // no time or less would pull every later interval and message earlier.
+    std::vector<model::Interval> pair;
+    for (model::Interval half :
+         {intervalsTBlock(attributes, QStringLiteral("OnDuration"), QStringLiteral("OnPower"),
+                          QStringLiteral("PowerOnLow"), QStringLiteral("PowerOnHigh"), QStringLiteral("Cadence")),
+          intervalsTBlock(attributes, QStringLiteral("OffDuration"), QStringLiteral("OffPower"),
+                          QStringLiteral("PowerOffLow"), QStringLiteral("PowerOffHigh"),
+                          QStringLiteral("CadenceResting"))}) {
+        if (half.duration().count() >= 1)
+            pair.push_back(std::move(half));
+    }
     if (!appendRepeated(expansion, pair, repeat))
         budget.exceeded = true;
     return expansion;

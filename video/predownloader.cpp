@@ -461,7 +461,7 @@ void PreDownloader::requestSegment(int segmentNumber)
     qCDebug(lcVideo) << "Pre-downloading segment" << segmentNumber << "of" << _done.size() << "for rlv"
                      << _rlv.name();
     VideoSegmentDownloadReply* reply =
-        _segmentDownloader->downloadSegment(_completeVideoInformation.videoUrl(), segmentNumber);
+        _segmentDownloader->downloadSegment(_completeVideoInformation.videoUrl(), segmentNumber, _remote.size);
     _inFlight.insert(segmentNumber, InFlight{reply, Clock::now(), std::nullopt});
     connect(reply, &VideoSegmentDownloadReply::bytesReceived, this, [this, reply, segmentNumber](qlonglong bytes) {
         auto it = _inFlight.find(segmentNumber);
@@ -491,16 +491,24 @@ void PreDownloader::onDownloadReplyFinished(VideoSegmentDownloadReply* reply)
     if (!takeInFlight(reply, entry))
         return;
     const int n = reply->segmentNumber();
-    // Only the asked range is the segment: a whole-file or shifted answer
-    // must never be stored under its number.
+    // Only the asked range is the segment: a whole-file, shifted or short
+    // answer must never be stored under its number. Without a hash document
+    // nothing else would tell it apart from the segment at playback.
     if (!reply->errorOccured() && reply->answersRequestedRange()) {
-        const auto now = Clock::now();
-        const auto first = entry.firstByte.value_or(now);
-        _waitTimes.push_back(millisBetween(entry.sent, first));
-        _transferTimes.push_back(entry.firstByte ? millisBetween(first, now) : 0);
-        if (int(_waitTimes.size()) >= kTimingSummaryEvery)
-            logRequestTimingSummary();
-        saveSegmentInBackground(n, reply->readAllBytes(), entry.sent);
+        QByteArray bytes = reply->readAllBytes();
+        const qint64 expected = functions::segmentSize(n, kPredownloadSegmentBytes, _remote.size);
+        if (bytes.size() == expected) {
+            const auto now = Clock::now();
+            const auto first = entry.firstByte.value_or(now);
+            _waitTimes.push_back(millisBetween(entry.sent, first));
+            _transferTimes.push_back(entry.firstByte ? millisBetween(first, now) : 0);
+            if (int(_waitTimes.size()) >= kTimingSummaryEvery)
+                logRequestTimingSummary();
+            saveSegmentInBackground(n, std::move(bytes), entry.sent);
+            return;
+        }
+        if (noteSegmentFailure(n, "Wrong size of"))
+            fillOnNextTurn();
         return;
     }
     const int status = reply->statusCode();

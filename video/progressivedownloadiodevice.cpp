@@ -182,6 +182,8 @@ void ProgressiveDownloadIODevice::settleSource(qint64 size)
         _sourceSettled = true;
     }
     const qint64 catalogue = _fileSize.load();
+    if (size >= 1)
+        _confirmedSize = size;
     if (size < 1) {
         qCWarning(lcVideo) << "ProgressiveDownloadIODevice: could not determine the true file size; using the "
                               "catalogue value"
@@ -615,7 +617,8 @@ void ProgressiveDownloadIODevice::onSegmentReadFromDisk(int segment, const QByte
 
 void ProgressiveDownloadIODevice::downloadSegmentFromCdn(int segment)
 {
-    VideoSegmentDownloadReply* reply = _downloader->downloadSegment(_videoInformation.videoUrl(), segment);
+    VideoSegmentDownloadReply* reply =
+        _downloader->downloadSegment(_videoInformation.videoUrl(), segment, _confirmedSize);
     connect(reply, &VideoSegmentDownloadReply::bytesReceived, this, [this, segment](qlonglong) {
         QMutexLocker lock(&_mutex);
         if (_inFlightSince.contains(segment))

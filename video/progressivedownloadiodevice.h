@@ -164,6 +164,9 @@ private:
     bool _readAheadArmed = false;
     bool _sourceSettled = false;
     bool _sourceReadyEmitted = false;
+    // The size the server's probe, or the metadata stored from one, gave; 0
+    // while only the catalogue's is known.
+    qint64 _confirmedSize = 0;
     qint64 _probedSize = 0;
     QString _probedEntityTag;
     bool _metadataStored = false;

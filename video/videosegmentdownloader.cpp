@@ -27,7 +27,8 @@ VideoSegmentDownloader::VideoSegmentDownloader(velomira::network::NetworkAccessM
 {
 }
 
-VideoSegmentDownloadReply* VideoSegmentDownloader::downloadSegment(const QUrl& videoUrl, int segmentNumber)
+VideoSegmentDownloadReply* VideoSegmentDownloader::downloadSegment(const QUrl& videoUrl, int segmentNumber,
+                                                                   qint64 fileSize)
 {
     QNetworkRequest request(videoUrl);
     request.setAttribute(QNetworkRequest::User, segmentNumber);
@@ -37,7 +38,7 @@ VideoSegmentDownloadReply* VideoSegmentDownloader::downloadSegment(const QUrl& v
     request.setRawHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(last));
     // No time-out of its own: the reply gives up when the transfer stalls, and
     // the manager's policy deadline grows with the bytes a slow link still moves.
-    auto* reply = new VideoSegmentDownloadReply(videoUrl, segmentNumber, first, last, _stallTimeout,
+    auto* reply = new VideoSegmentDownloadReply(videoUrl, segmentNumber, first, last, fileSize, _stallTimeout,
                                                 _manager.get(request, 0));
     reply->setParent(this);
     return reply;
@@ -53,10 +54,14 @@ RemoteVideoInformationReply* VideoSegmentDownloader::downloadRemoteVideoInformat
 }
 
 VideoSegmentDownloadReply::VideoSegmentDownloadReply(const QUrl& videoUrl, int segmentNumber, qint64 firstByte,
-                                                     qint64 lastByte, std::chrono::milliseconds stallTimeout,
-                                                     QNetworkReply* reply)
-    : NetworkReply(reply), _videoUrl(videoUrl), _segmentNumber(segmentNumber), _firstByte(firstByte),
-      _lastByte(lastByte)
+                                                     qint64 lastByte, qint64 fileSize,
+                                                     std::chrono::milliseconds stallTimeout, QNetworkReply* reply)
+    : NetworkReply(reply)
+    , _videoUrl(videoUrl)
+    , _segmentNumber(segmentNumber)
+    , _firstByte(firstByte)
+    , _lastByte(lastByte)
+    , _fileSize(fileSize)
 {
     if (!reply)
         return;
@@ -95,12 +100,17 @@ bool VideoSegmentDownloadReply::answersRequestedRange() const
         return false;
     const qint64 first = match.captured(1).toLongLong();
     const qint64 last = match.captured(2).toLongLong();
-    // The range asked, or the part of it up to the file's end: an answer that
-    // ends earlier is only part of the segment.
     bool sized = false;
     const qint64 size = match.captured(3).toLongLong(&sized);
-    const bool toTheEnd = last == _lastByte || (sized && last < _lastByte && last == size - 1);
-    return first == _firstByte && last >= first && toTheEnd && r->bytesAvailable() == last - first + 1;
+    if (first != _firstByte || last < first || r->bytesAvailable() != last - first + 1)
+        return false;
+    // The range asked, or the part of it up to the file's end. An answer
+    // that names its own end as the file's ("bytes 0-0/1") would otherwise
+    // pass for a last segment: where the probe gave the size, the end is the
+    // one the segment has in a file of that size, and the size named is that.
+    if (_fileSize > 0)
+        return sized && size == _fileSize && last == std::min(_lastByte, _fileSize - 1);
+    return last == _lastByte || (sized && last < _lastByte && last == size - 1);
 }
 
 QByteArray VideoSegmentDownloadReply::readAllBytes()

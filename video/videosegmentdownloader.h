@@ -30,14 +30,16 @@ class VideoSegmentDownloadReply : public velomira::network::NetworkReply
 {
     Q_OBJECT
 public:
+    // fileSize: the video file's size as its probe gave it; 0 when unknown.
     VideoSegmentDownloadReply(const QUrl& videoUrl, int segmentNumber, qint64 firstByte, qint64 lastByte,
-                              std::chrono::milliseconds stallTimeout, QNetworkReply* reply);
+                              qint64 fileSize, std::chrono::milliseconds stallTimeout, QNetworkReply* reply);
 
     int segmentNumber() const { return _segmentNumber; }
     bool errorOccured() const;
-    // True for a 206 answer whose Content-Range starts at the asked byte,
-    // ends within the asked range and matches the body's length: anything
-    // else is not the segment, whatever its status.
+    // True for a 206 answer whose Content-Range is the asked range, cut at the
+    // end of the file, and matches the body's length; with a probed size, the
+    // range must also name that size as the file's and end where the segment
+    // does in it. Anything else is not the segment, whatever its status.
     bool answersRequestedRange() const;
     QByteArray readAllBytes();
     int kbPerSecond() const { return _kbPerSecond; }
@@ -53,6 +55,7 @@ private:
     int _segmentNumber;
     qint64 _firstByte;
     qint64 _lastByte;
+    qint64 _fileSize;
     int _kbPerSecond = -1;
     QTimer _stallTimer;
 };
@@ -87,7 +90,10 @@ public:
     VideoSegmentDownloader(velomira::network::NetworkAccessManager& manager, QObject* parent);
 
     qint64 segmentSizeInBytes() const { return 1048576; }
-    VideoSegmentDownloadReply* downloadSegment(const QUrl& videoUrl, int segmentNumber);
+    // fileSize: the size the probe gave (downloadRemoteVideoInformation());
+    // 0 when there is none, and then only the answer itself tells where the
+    // file ends.
+    VideoSegmentDownloadReply* downloadSegment(const QUrl& videoUrl, int segmentNumber, qint64 fileSize);
     RemoteVideoInformationReply* downloadRemoteVideoInformation(const QUrl& videoUrl);
 
     // A segment request is given up when no bytes arrive for this long; a slow

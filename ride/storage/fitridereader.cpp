@@ -26,6 +26,9 @@ namespace {
 
 constexpr qint64 kFitReaderEpochUnixSeconds = 631065600;
 constexpr double kDegreesPerSemicircle = 8.381903171539307e-8;
+// Below this a FIT date_time is no date but a device's system time (seconds since it was
+// switched on), as the FIT profile defines it.
+constexpr qint64 kFitFirstDate = 0x10000000;
 
 struct FieldDefinition
 {
@@ -114,7 +117,8 @@ public:
     }
 
     qint64 creationTime = -1;
-    // The earliest start_time of the file's sessions (a multi-sport file has several), -1 without one.
+    // The earliest start_time of the file's sessions (a multi-sport file has several) that is a
+    // date, -1 without one.
     qint64 sessionStart = -1;
     std::vector<LapTimes> laps;
     std::vector<Point> points;
@@ -185,7 +189,7 @@ private:
                 }
             } else if (definition.globalNumber == 18) {
                 if (field.number == 2) {
-                    if (const auto v = value(4, 0xFFFFFFFF); v && *v >= 1)
+                    if (const auto v = value(4, 0xFFFFFFFF); v && *v >= kFitFirstDate)
                         sessionStart = sessionStart < 0 ? qint64(*v) : std::min(sessionStart, qint64(*v));
                 }
             } else if (definition.globalNumber == 19) {
@@ -354,9 +358,9 @@ LapSpan spanOf(const LapTimes& times)
     return span;
 }
 
-// One pass over the points: a sweep keeps the laps that cover the current second (a point on the
-// boundary of two laps goes to both). A point that no lap covers goes to the nearest lap, the one
-// before on a tie, so that no record of the file is lost.
+// One pass over the seconds of the points: a sweep keeps the laps that cover the current second (a
+// point on the boundary of two laps goes to both). A point that no lap covers goes to the nearest
+// lap, the one before on a tie, so that no record of the file is lost.
 std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTimes, const std::vector<Point>& points,
                                             qint64 timeBase, double courseStartDistance)
 {
@@ -365,27 +369,38 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
     spans.reserve(lapTimes.size());
     for (const LapTimes& times : lapTimes)
         spans.push_back(spanOf(times));
+    // By start; laps of one start by end, so that a lap of under a second
+    // comes before the one that begins with it; otherwise in file order.
     std::vector<std::size_t> byStart(spans.size());
     std::iota(byStart.begin(), byStart.end(), std::size_t(0));
-    std::stable_sort(byStart.begin(), byStart.end(),
-                     [&](std::size_t a, std::size_t b) { return spans[a].start < spans[b].start; });
+    std::stable_sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+        return spans[a].start != spans[b].start ? spans[a].start < spans[b].start : spans[a].end < spans[b].end;
+    });
 
     std::vector<std::size_t> active;
     std::size_t next = 0;
     std::optional<std::size_t> lastEnded;
-    std::optional<qint64> previousSecond;
-    int repeat = 0;
-    for (const Point& point : points) {
-        if (point.timestamp < timeBase)
-            continue;
-        repeat = previousSecond == point.timestamp ? repeat + 1 : 0;
-        previousSecond = point.timestamp;
-        const ActivitySample sample = sampleFromPoint(point, timeBase, courseStartDistance, repeat);
-        if (spans.empty()) {
-            appendIfLater(laps.front(), sample);
+    std::vector<ActivitySample> second;
+    for (std::size_t i = 0; i < points.size();) {
+        if (points[i].timestamp < timeBase) {
+            ++i;
             continue;
         }
-        const qint64 t = point.timestamp;
+        // The records of one second, in file order.
+        const qint64 t = points[i].timestamp;
+        second.clear();
+        for (; i < points.size() && (points[i].timestamp == t || points[i].timestamp < timeBase); ++i) {
+            if (points[i].timestamp == t)
+                second.push_back(sampleFromPoint(points[i], timeBase, courseStartDistance, int(second.size())));
+        }
+        const auto appendAll = [&](std::size_t lap) {
+            for (const ActivitySample& sample : second)
+                appendIfLater(laps[lap], sample);
+        };
+        if (spans.empty()) {
+            appendAll(0);
+            continue;
+        }
         while (next < byStart.size() && spans[byStart[next]].start <= t)
             active.push_back(byStart[next++]);
         std::erase_if(active, [&](std::size_t lap) {
@@ -396,20 +411,26 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
             return true;
         });
         if (!active.empty()) {
-            // Two samples in the second where one lap ends and the next
-            // begins: the first is the ending lap's last, the later ones the
-            // beginning lap's own.
-            const bool shared =
-                repeat > 0
-                && std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].end == t; })
-                && std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].start == t; });
-            for (const std::size_t lap : active) {
-                if (shared && spans[lap].start != t)
-                    continue;
-                if (shared && repeat == 1 && !laps[lap].samples.empty()
-                    && laps[lap].samples.back().time() == std::chrono::milliseconds((t - timeBase) * 1000))
-                    laps[lap].samples.pop_back();
-                appendIfLater(laps[lap], sample);
+            const bool ending =
+                std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].end == t; });
+            const bool beginning =
+                std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].start == t; });
+            if (second.size() < 2 || !ending || !beginning) {
+                for (const std::size_t lap : active)
+                    appendAll(lap);
+                continue;
+            }
+            // Several records in a second where laps end and begin (a lap of
+            // under a second among them): they were written lap after lap, so
+            // each lap but the last (active keeps them in order) takes the next
+            // record, and the last takes the rest. With fewer records than
+            // laps, the later laps share the last record, as laps share a
+            // boundary record.
+            for (std::size_t n = 0; n < active.size(); ++n) {
+                const std::size_t from = std::min(n, second.size() - 1);
+                const std::size_t to = n + 1 < active.size() ? from + 1 : second.size();
+                for (std::size_t k = from; k < to; ++k)
+                    appendIfLater(laps[active[n]], second[k]);
             }
             continue;
         }
@@ -418,7 +439,7 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
         const bool toEarlier = lastEnded
             && (!following || t - spans[*lastEnded].end <= spans[*following].start - t);
         // One of the two is there: a lap has either begun (and ended) or is still to come.
-        appendIfLater(laps[toEarlier ? *lastEnded : following.value_or(lastEnded.value_or(0))], sample);
+        appendAll(toEarlier ? *lastEnded : following.value_or(lastEnded.value_or(0)));
     }
 
     std::erase_if(laps, [](const ActivityFile::Lap& lap) { return lap.samples.empty(); });
@@ -431,15 +452,16 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
 // that is earlier or there is no session. Many head units write time_created when they close the
 // file, hours or days after the ride; a creation time after the recording's start is taken for
 // that and passed over. One at or before it (this program writes the ride's start there, a second
-// or so before its first record, and the database knows the ride by it) stays the start.
+// or so before its first record, and the database knows the ride by it) stays the start. A time
+// that is no date counts for nothing; when none is a date, the first record stays the start.
 qint64 rideStart(qint64 creationTime, qint64 sessionStart, qint64 firstRecord)
 {
     std::optional<qint64> recording;
-    if (sessionStart >= 1)
+    if (sessionStart >= kFitFirstDate)
         recording = sessionStart;
-    if (firstRecord >= 1)
+    if (firstRecord >= kFitFirstDate)
         recording = recording ? std::min(*recording, firstRecord) : firstRecord;
-    if (creationTime >= 1 && (!recording || creationTime <= *recording))
+    if (creationTime >= kFitFirstDate && (!recording || creationTime <= *recording))
         return creationTime;
     return recording ? *recording : firstRecord;
 }

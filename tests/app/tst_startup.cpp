@@ -611,6 +611,36 @@ private slots:
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
     }
 
+    // The notice says all went back only when all did, and names only what the check named.
+    void damagedSettingsTextSaysOnlyWhatIsKnown_data()
+    {
+        QTest::addColumn<bool>("allReset");
+        QTest::addColumn<QStringList>("reset");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("all reset") << true << QStringList() << "All your settings went back to their defaults.";
+        QTest::newRow("all reset, some named")
+            << true << QStringList{"your weight"} << "All your settings went back to their defaults.";
+        QTest::newRow("some named") << false << QStringList{"your weight", "what line 7 held"}
+                                    << "These settings went back to their defaults: your weight, what line 7 held.";
+        QTest::newRow("none named") << false << QStringList()
+                                    << "Some of your settings may have gone back to their defaults.";
+    }
+
+    void damagedSettingsTextSaysOnlyWhatIsKnown()
+    {
+        QFETCH(bool, allReset);
+        QFETCH(QStringList, reset);
+        QFETCH(QString, said);
+        velomira::config::SettingsFileReport report;
+        report.copy = QStringLiteral("/home/rider/.config/Velomira.conf.damaged-1");
+        report.allReset = allReset;
+        report.reset = reset;
+        const QString text = ApplicationState::damagedSettingsText(report);
+        QVERIFY2(text.contains(said), qPrintable(text));
+        QVERIFY2(text.contains(report.copy), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("All your settings")), allReset);
+    }
+
     // A data folder that takes no new files: the start goes on, and the rider
     // is told that rides cannot be kept there, as of settings that cannot be.
     void readOnlyDataFolderIsToldOnceTheWindowStands()

@@ -58,6 +58,34 @@ QByteArray replaced(QByteArray content, const QByteArray& before, const QByteArr
     return content.replace(before, after);
 }
 
+// Every key of a file and its value, as the INI reader reads them.
+QMap<QString, QVariant> readerKeys(const QByteArray& content)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("read.conf"));
+    if (!writeFile(path, content))
+        return {};
+    QSettings settings(path, QSettings::IniFormat);
+    QMap<QString, QVariant> keys;
+    for (const QString& key : settings.allKeys())
+        keys.insert(key, settings.value(key));
+    return keys;
+}
+
+// A profile that never held the other bikes' weights.
+const QByteArray kTwoFigures = "[display]\n"
+                               "powerAveragingMilliseconds=3000\n"
+                               "\n"
+                               "[onboarding]\n"
+                               "completed=true\n"
+                               "riderName=Rene\n"
+                               "\n"
+                               "[userProfiles]\n"
+                               "current=rider@example.com\n"
+                               "rider%40example.com\\bike.weight=8\n"
+                               "rider%40example.com\\email=rider@example.com\n"
+                               "rider%40example.com\\user.weight=76\n";
+
 } // namespace
 
 class TestSettingsFileCheck : public QObject
@@ -121,8 +149,12 @@ private slots:
             << replaced(kSound, "[display]\n", QByteArray(12, '\0') + "\n") << true << false
             << QStringList{"what line 1 held", "what line 2 held"} << 76.0;
         QTest::newRow("all NUL bytes") << QByteArray(4096, '\0') << true << true << QStringList() << 0.0;
-        QTest::newRow("section header cut") << replaced(kSound, "[userProfiles]\n", "[userProf\n") << true << false
-                                            << QStringList{"what line 7 held"} << 0.0;
+        // The reader would take the keys after it into a section of that name.
+        QTest::newRow("section header cut")
+            << replaced(kSound, "[userProfiles]\n", "[userProf\n") << true << false
+            << QStringList{"what line 7 held",  "what line 8 held",  "what line 9 held",  "what line 10 held",
+                           "what line 11 held", "what line 12 held", "what line 13 held", "what line 14 held"}
+            << 0.0;
     }
 
     void damagedFiles()
@@ -163,6 +195,129 @@ private slots:
         const SettingsFileReport again = checkSettingsFile(path);
         QVERIFY(!again.damaged());
         QCOMPARE(copiesBeside(path).size(), damaged ? 1 : 0);
+    }
+
+    // A sound key is kept wherever it stands, a lost one is named as the
+    // reader names it, and nothing the file never held is named.
+    void onlyWhatWasLostIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        // The file as it was before the damage; empty: as it is, read as the reader reads it.
+        QTest::addColumn<QByteArray>("sound");
+        // The keys of that file, as the reader names them, that go back to their defaults.
+        QTest::addColumn<QStringList>("lost");
+        QTest::addColumn<QStringList>("reset");
+
+        QTest::newRow("an accented key cut in its value")
+            << kSound + "[zBikes]\nV%E9lo%20de%20route\\weight=8." << QByteArray()
+            << QStringList{"zBikes/Vélo de route/weight"} << QStringList{"zBikes/Vélo de route/weight"};
+        // The writer escapes every control character of a value but this one.
+        QTest::newRow("DEL in a value") << kSound + "[notes]\nlast=Ren\x7f\n"
+                                        << QByteArray() << QStringList() << QStringList();
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + kSound << QByteArray() << QStringList() << QStringList();
+        QTest::newRow("a comment the reader cannot read")
+            << replaced(kSound, "[onboarding]\n", "# kept by hand\n[onboarding]\n") << QByteArray() << QStringList()
+            << QStringList();
+        QTest::newRow("an unclosed section header")
+            << kSound + "[broken\nrider2\\name=Bo\nrider2\\user.weight=70\n[zSection]\nkept=1\n"
+            << QByteArray() << QStringList{"broken/rider2/name", "broken/rider2/user.weight"}
+            << QStringList{"what line 15 held", "what line 16 held", "what line 17 held"};
+        QTest::newRow("a section header a semicolon cuts")
+            << replaced(kSound, "[onboarding]", "[onboard;ing]") << QByteArray() << QStringList{"onboard/completed"}
+            << QStringList{"what line 4 held", "what line 5 held"};
+        QTest::newRow("an unclosed section header, last") << kSound + "[broken\nrider2\\name=Bo\n"
+                                                          << QByteArray() << QStringList{"broken/rider2/name"}
+                                                          << QStringList{"what line 15 held", "what line 16 held"};
+        // "\=" and a ";" end a key's name before its "=" for the reader.
+        QTest::newRow("a key the reader cannot split")
+            << replaced(kSound, "completed=true\n", "completed=true\nnote;x=1\nother\\=2\n") << QByteArray()
+            << QStringList() << QStringList{"what line 6 held", "what line 7 held"};
+        QTest::newRow("one bad value, a profile of two figures")
+            << replaced(kTwoFigures, "riderName=Rene", "riderName=Ren\xe9") << QByteArray()
+            << QStringList{"onboarding/riderName"} << QStringList{"onboarding/riderName"};
+        QTest::newRow("an unreadable line elsewhere, a profile of two figures")
+            << replaced(kTwoFigures, "\n\n[onboarding]", "\n\x01\x02\n[onboarding]") << QByteArray() << QStringList()
+            << QStringList{"what line 3 held"};
+        // The writer keeps a profile's keys in order: between these two stood none of its figures.
+        QTest::newRow("an unreadable line inside a profile of two figures")
+            << replaced(kTwoFigures, "rider%40example.com\\email", "garbled\nrider%40example.com\\email")
+            << QByteArray() << QStringList() << QStringList{"what line 11 held"};
+        // What the reader would take into a value, or the line after a carriage return, is lost to it too.
+        QTest::newRow("a carriage return inside a line")
+            << replaced(kSound, "Milliseconds=3000\n", "Milliseconds=3000\rx\n") << kSound
+            << QStringList{"display/powerAveragingMilliseconds"} << QStringList{"the power averaging"};
+        QTest::newRow("an unclosed quote in a value")
+            << replaced(kSound, "[onboarding]\n", "[notes]\nlast=\"Ren\n[onboarding]\n")
+            << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\n[onboarding]\n") << QStringList{"notes/last"}
+            << QStringList{"notes/last"};
+        QTest::newRow("a value ending in an escape")
+            << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\\\n[onboarding]\n")
+            << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\n[onboarding]\n") << QStringList{"notes/last"}
+            << QStringList{"notes/last"};
+    }
+
+    void onlyWhatWasLostIsNamed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, sound);
+        QFETCH(QStringList, lost);
+        QFETCH(QStringList, reset);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Velomira.conf"));
+        QVERIFY(writeFile(path, content));
+
+        const SettingsFileReport report = checkSettingsFile(path);
+        QCOMPARE(report.reset, reset);
+        QCOMPARE(report.damaged(), !reset.isEmpty());
+        QVERIFY(!report.allReset);
+        if (!report.damaged())
+            QCOMPARE(readFile(path), content);
+
+        const QMap<QString, QVariant> before = readerKeys(sound.isEmpty() ? content : sound);
+        const QMap<QString, QVariant> after = readerKeys(readFile(path));
+        for (const QString& key : lost)
+            QVERIFY2(!after.contains(key), qPrintable(key));
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!lost.contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+        QCOMPARE(after.size(), before.size() - lost.size());
+    }
+
+    // A cut line's key is named as the reader names it, whatever its escapes.
+    void cutKeysAreNamedAsTheReaderNamesThem_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("%XX is Latin-1") << QByteArray("V%E9lo%20de%20route\\weight");
+        QTest::newRow("lower-case digits") << QByteArray("v%e9lo");
+        QTest::newRow("%UXXXX is UTF-16") << QByteArray("%U03A9%20%DF%20%U20AC");
+        QTest::newRow("a surrogate pair") << QByteArray("ride%UD83D%UDEB4");
+        QTest::newRow("UTF-8 as it stands") << QByteArray("V\xc3\xa9lo");
+        QTest::newRow("a lower-case u is no escape") << QByteArray("k%u00e9");
+        QTest::newRow("too few digits") << QByteArray("k%U12");
+        QTest::newRow("no digits") << QByteArray("k%G1");
+        QTest::newRow("a sign and a space before the digits") << QByteArray("k%+Fx% Fy%U 0E9");
+        QTest::newRow("a last %") << QByteArray("k%");
+        QTest::newRow("an escaped slash") << QByteArray("a%2Fb");
+        QTest::newRow("a section's name") << QByteArray("[%C9t%E9\\r%U00E9gl%E9s]\nk");
+        QTest::newRow("the root's name") << QByteArray("[gEnErAl]\nk");
+    }
+
+    void cutKeysAreNamedAsTheReaderNamesThem()
+    {
+        QFETCH(QByteArray, name);
+        const QByteArray line = name.contains('\n') ? name : "[zBikes]\n" + name;
+        const QStringList named = readerKeys(line + "=8.25\n").keys();
+        QCOMPARE(named.size(), 1);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Velomira.conf"));
+        QVERIFY(writeFile(path, kSound + line + "=8."));
+
+        const SettingsFileReport report = checkSettingsFile(path);
+        QCOMPARE(report.reset, named);
+        QSettings settings(path, QSettings::IniFormat);
+        QVERIFY(!settings.contains(named.first()));
+        QCOMPARE(settings.value(kWeightKey).toDouble(), 76.0);
     }
 
     // Start-up checks the application's own file before anything writes a

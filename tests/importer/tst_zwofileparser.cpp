@@ -94,6 +94,22 @@ private slots:
             << zwo("<IntervalsT Repeat=\"1\" OnDuration=\"40\" OffDuration=\"20\" OnPower=\"1\" "
                    "PowerOnLow=\"1.1\" PowerOnHigh=\"1.3\" OffPower=\"0.5\"/>")
             << "40:1:1:s:0 20:0.5:0.5:s:0";
+        // A half of no time or less is left out, as any other element of under a second is.
+        QTest::newRow("intervals with on halves of 0 s")
+            << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0\" OffDuration=\"60\" OnPower=\"1.2\" OffPower=\"0.5\"/>")
+            << "60:0.5:0.5:s:0 60:0.5:0.5:s:0";
+        QTest::newRow("intervals with off halves below 0 s")
+            << zwo("<SteadyState Duration=\"300\" Power=\"0.5\"/><IntervalsT Repeat=\"2\" OnDuration=\"20\" "
+                   "OffDuration=\"-30\" OnPower=\"1.2\" OffPower=\"0.5\"/><SteadyState Duration=\"300\" "
+                   "Power=\"0.5\"/>")
+            << "300:0.5:0.5:s:0 20:1.2:1.2:s:0 20:1.2:1.2:s:0 300:0.5:0.5:s:0";
+        QTest::newRow("intervals of no time at all") << zwo(
+            "<SteadyState Duration=\"300\" Power=\"0.5\"/><IntervalsT Repeat=\"5\" OnDuration=\"0\" "
+            "OffDuration=\"-30\" OnPower=\"1.2\" OffPower=\"0.5\"/><SteadyState Duration=\"300\" Power=\"0.5\"/>")
+                                                     << "300:0.5:0.5:s:0 300:0.5:0.5:s:0";
+        QTest::newRow("intervals with halves under a second")
+            << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0.6\" OffDuration=\"30\" OnPower=\"1.2\" OffPower=\"0.5\"/>")
+            << "30:0.5:0.5:s:0 30:0.5:0.5:s:0";
         QTest::newRow("max effort rides free")
             << zwo("<SteadyState Duration=\"10\" Power=\"1\"/><MaxEffort Duration=\"20\"/>"
                    "<MaxEffort Duration=\"0\"/>")
@@ -193,6 +209,19 @@ private slots:
                    "<textevent timeoffset=\"70\" message=\"Second\"/>"
                    "<textevent timeoffset=\"200\" message=\"Last\"/></IntervalsT>")
             << "70:10:Second 110:10:Last";
+        // Halves of no time or less would pull the messages after them earlier.
+        QTest::newRow("intervals with halves below 0 s, then an element")
+            << zwo("<SteadyState Duration=\"300\" Power=\"0.5\"/>"
+                   "<IntervalsT Repeat=\"2\" OnDuration=\"-30\" OffDuration=\"20\" OnPower=\"1\" OffPower=\"0.5\">"
+                   "<textevent timeoffset=\"5\" message=\"In\"/><textevent timeoffset=\"60\" message=\"Late\"/>"
+                   "</IntervalsT><SteadyState Duration=\"300\" Power=\"0.5\"><textevent timeoffset=\"10\" "
+                   "message=\"After\"/></SteadyState>")
+            << "305:10:In 330:10:Late 350:10:After";
+        QTest::newRow("intervals with on halves of 0 s, then an element")
+            << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0\" OffDuration=\"30\" OnPower=\"1\" OffPower=\"0.5\">"
+                   "<textevent timeoffset=\"40\" message=\"Second\"/></IntervalsT>"
+                   "<FreeRide Duration=\"60\"><textevent timeoffset=\"0\" message=\"Free\"/></FreeRide>")
+            << "40:10:Second 60:10:Free";
     }
 
     void messagesEachShown()

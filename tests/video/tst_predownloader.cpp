@@ -389,7 +389,7 @@ private slots:
         QTest::addColumn<int>("segment");
         // The bytes the first answer holds, from the segment's start; -1: as asked.
         QTest::addColumn<qint64>("answered");
-        // The size the answer names; empty: the file's.
+        // The size the answer names; empty: the file's; "end": its own end, as if the file ended there.
         QTest::addColumn<QByteArray>("size");
         QTest::addColumn<bool>("hashes");
         QTest::addColumn<int>("requests");
@@ -402,6 +402,15 @@ private slots:
             QTest::addRow("up to the file's end, %s", document) << 4 << qint64(-1) << QByteArray() << hashes << 1;
             QTest::addRow("short of the file's end, %s", document) << 4 << qint64(700) << QByteArray() << hashes << 2;
         }
+        // An answer that ends at the size it names passes for the file's last
+        // segment unless the probed size says otherwise; a hash document would
+        // catch it too.
+        QTest::newRow("short, naming its own end as the file's, no hash document")
+            << 2 << qint64(700) << QByteArray("end") << false << 2;
+        QTest::newRow("1 byte naming a 1-byte file, no hash document")
+            << 0 << qint64(1) << QByteArray("end") << false << 2;
+        QTest::newRow("the last segment short, naming its own end as the file's, no hash document")
+            << 4 << qint64(700) << QByteArray("end") << false << 2;
     }
     void partOfASegmentIsFetchedAgain()
     {
@@ -422,7 +431,10 @@ private slots:
             response.body = content.mid(first, answered);
             response.headers.append(std::pair<QByteArray, QByteArray>(
                 "Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(first + answered - 1)
-                                     + '/' + (size.isEmpty() ? QByteArray::number(content.size()) : size)));
+                                     + '/'
+                                     + (size.isEmpty()  ? QByteArray::number(content.size())
+                                        : size == "end" ? QByteArray::number(first + answered)
+                                                        : size)));
         };
         auto d = downloader();
         QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);

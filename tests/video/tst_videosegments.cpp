@@ -111,7 +111,7 @@ private slots:
         server.route("GET", "/v.mp4", FakeHttpResponse::withStatus(404));
         NetworkAccessManager manager;
         VideoSegmentDownloader downloader(manager, nullptr);
-        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), 2048);
+        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), 2048, 0);
         QVERIFY(waitFor(reply));
         QCOMPARE(server.requests().last().header("range"), QByteArray("bytes=2147483648-2148532223"));
         QCOMPARE(reply->segmentNumber(), 2048);
@@ -120,28 +120,58 @@ private slots:
     }
 
     // Only the asked bytes, in a 206 answer whose Content-Range says so, are
-    // the segment.
+    // the segment; where the probe gave the file's size, the range ends where
+    // the segment does in a file of that size, and names that size.
     void onlyTheRequestedRangeIsTheSegment_data()
     {
         QTest::addColumn<int>("segment");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentRange");
         QTest::addColumn<qint64>("bodySize");
+        // The file's size as the probe gave it; 0: no probe.
+        QTest::addColumn<qint64>("probed");
         QTest::addColumn<bool>("error");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("206 full segment") << 1 << 206 << QByteArray("bytes 1048576-2097151/3000000") << kSeg << false
-                                          << true;
-        QTest::newRow("206 last segment short")
-            << 2 << 206 << QByteArray("bytes 2097152-2999999/3000000") << qint64(902848) << false << true;
-        QTest::newRow("200 whole file") << 1 << 200 << QByteArray() << kSeg << false << false;
-        QTest::newRow("206 other start") << 1 << 206 << QByteArray("bytes 0-1048575/3000000") << kSeg << false
-                                         << false;
-        QTest::newRow("206 length differs") << 1 << 206 << QByteArray("bytes 1048576-2097151/3000000")
-                                            << qint64(1000) << false << false;
+        const qint64 film = 4942880;
+        QTest::newRow("206 full segment")
+            << 1 << 206 << QByteArray("bytes 1048576-2097151/3000000") << kSeg << qint64(3000000) << false << true;
+        QTest::newRow("206 last segment short") << 2 << 206 << QByteArray("bytes 2097152-2999999/3000000")
+                                                << qint64(902848) << qint64(3000000) << false << true;
+        QTest::newRow("200 whole file") << 1 << 200 << QByteArray() << kSeg << qint64(3000000) << false << false;
+        QTest::newRow("206 other start") << 1 << 206 << QByteArray("bytes 0-1048575/3000000") << kSeg << qint64(3000000)
+                                         << false << false;
+        QTest::newRow("206 length differs") << 1 << 206 << QByteArray("bytes 1048576-2097151/3000000") << qint64(1000)
+                                            << qint64(3000000) << false << false;
         QTest::newRow("206 beyond the asked end")
-            << 1 << 206 << QByteArray("bytes 1048576-2097152/3000000") << kSeg + 1 << false << false;
-        QTest::newRow("416") << 1 << 416 << QByteArray("bytes */3000000") << qint64(0) << true << false;
-        QTest::newRow("403") << 1 << 403 << QByteArray() << qint64(0) << true << false;
+            << 1 << 206 << QByteArray("bytes 1048576-2097152/3000000") << kSeg + 1 << qint64(3000000) << false << false;
+        QTest::newRow("416") << 1 << 416 << QByteArray("bytes */3000000") << qint64(0) << qint64(3000000) << true
+                             << false;
+        QTest::newRow("403") << 1 << 403 << QByteArray() << qint64(0) << qint64(3000000) << true << false;
+        QTest::newRow("whole") << 2 << 206 << QByteArray("bytes 2097152-3145727/4942880") << kSeg << film << false
+                               << true;
+        QTest::newRow("short, with the file's size")
+            << 2 << 206 << QByteArray("bytes 2097152-2097851/4942880") << qint64(700) << film << false << false;
+        QTest::newRow("short, naming its own end as the file's")
+            << 2 << 206 << QByteArray("bytes 2097152-2097851/2097852") << qint64(700) << film << false << false;
+        QTest::newRow("1 byte naming a 1-byte file")
+            << 0 << 206 << QByteArray("bytes 0-0/1") << qint64(1) << film << false << false;
+        QTest::newRow("the last segment whole")
+            << 4 << 206 << QByteArray("bytes 4194304-4942879/4942880") << qint64(748576) << film << false << true;
+        QTest::newRow("the last segment short, naming its own end as the file's")
+            << 4 << 206 << QByteArray("bytes 4194304-4194999/4195000") << qint64(696) << film << false << false;
+        QTest::newRow("the last segment short, with the file's size")
+            << 4 << 206 << QByteArray("bytes 4194304-4194999/4942880") << qint64(696) << film << false << false;
+        QTest::newRow("whole, naming another size")
+            << 2 << 206 << QByteArray("bytes 2097152-3145727/9999999") << kSeg << film << false << false;
+        QTest::newRow("whole, naming no size")
+            << 2 << 206 << QByteArray("bytes 2097152-3145727/*") << kSeg << film << false << false;
+        // Without a probe only the answer tells where the file ends.
+        QTest::newRow("no probe, whole, naming no size")
+            << 2 << 206 << QByteArray("bytes 2097152-3145727/*") << kSeg << qint64(0) << false << true;
+        QTest::newRow("no probe, the last segment up to the end it names")
+            << 4 << 206 << QByteArray("bytes 4194304-4942879/4942880") << qint64(748576) << qint64(0) << false << true;
+        QTest::newRow("no probe, short with the file's size")
+            << 2 << 206 << QByteArray("bytes 2097152-2097851/4942880") << qint64(700) << qint64(0) << false << false;
     }
 
     void onlyTheRequestedRangeIsTheSegment()
@@ -150,6 +180,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, contentRange);
         QFETCH(qint64, bodySize);
+        QFETCH(qint64, probed);
         QFETCH(bool, error);
         QFETCH(bool, matches);
         FakeHttpServer server;
@@ -160,7 +191,7 @@ private slots:
         server.route("GET", "/v.mp4", response);
         NetworkAccessManager manager;
         VideoSegmentDownloader downloader(manager, nullptr);
-        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), segment);
+        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), segment, probed);
         QVERIFY(waitFor(reply));
         QCOMPARE(reply->errorOccured(), error);
         QCOMPARE(reply->answersRequestedRange(), matches);
@@ -184,7 +215,7 @@ private slots:
         NetworkAccessManager manager;
         VideoSegmentDownloader downloader(manager, nullptr);
         downloader.setStallTimeout(std::chrono::milliseconds(300));
-        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), 0);
+        auto* reply = downloader.downloadSegment(server.url("/v.mp4"), 0, kSeg);
         QVERIFY(waitFor(reply));
         QVERIFY(reply->errorOccured());
 
@@ -194,7 +225,7 @@ private slots:
         slow.delayMs = 200;
         server.route("GET", "/slow.mp4", slow);
         downloader.setStallTimeout(std::chrono::milliseconds(1500));
-        auto* second = downloader.downloadSegment(server.url("/slow.mp4"), 0);
+        auto* second = downloader.downloadSegment(server.url("/slow.mp4"), 0, kSeg);
         QVERIFY(waitFor(second));
         QVERIFY(!second->errorOccured());
         QVERIFY(second->answersRequestedRange());

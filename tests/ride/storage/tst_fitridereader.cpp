@@ -94,6 +94,9 @@ private:
 };
 
 constexpr quint32 kBase = 1000000000; // a FIT time in 2021
+// A device's system time (an hour after it was switched on) and the first FIT date, after kBase.
+constexpr qint64 kSystemTime = 0x1000 - qint64(kBase);
+constexpr qint64 kFirstDate = 0x10000000 - qint64(kBase);
 
 const std::vector<FitBytes::Field> kRecordFields = {{253, 4}, {0, 4}, {1, 4}, {2, 2}, {3, 1},
                                                     {4, 1},   {5, 4}, {6, 2}, {7, 2}};
@@ -260,6 +263,17 @@ private slots:
             << qint64(-1) << QList<qint64>{676, 0, 834} << qint64(0) << qint64(0) << true;
         QTest::newRow("neither time_created nor session")
             << qint64(-1) << QList<qint64>{} << qint64(7) << qint64(7) << false;
+        // Below 0x10000000 a FIT time is a device's system time, not a date.
+        QTest::newRow("time_created a device's system time")
+            << kSystemTime << QList<qint64>{0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("time_created a system time, no session")
+            << kSystemTime << QList<qint64>{} << qint64(5) << qint64(5) << false;
+        QTest::newRow("a session's start a system time")
+            << qint64(-1) << QList<qint64>{kSystemTime + 100} << qint64(5) << qint64(5) << false;
+        QTest::newRow("a session's start a system time beside a dated one")
+            << qint64(-1) << QList<qint64>{kSystemTime, 3} << qint64(5) << qint64(3) << true;
+        QTest::newRow("time_created at the first date")
+            << kFirstDate << QList<qint64>{0} << qint64(0) << kFirstDate << false;
     }
 
     void startTime()
@@ -270,7 +284,7 @@ private slots:
         QFETCH(qint64, expected);
         QFETCH(bool, summaryFirst);
         FitBytes fit;
-        if (created >= 0) {
+        if (created != -1) {
             fit.definition(0, 0, {{0, 1}, {4, 4}});
             fit.data(0, {4, quint32(kBase + created)});
         }
@@ -317,6 +331,60 @@ private slots:
         QCOMPARE(activity.lap(0).samples.size(), std::size_t(3));
         QCOMPARE(activity.lap(1).samples.size(), std::size_t(3));
         QCOMPARE(activity.lap(1).samples.front().time(), std::chrono::milliseconds(2000));
+    }
+
+    // Laps as a ride marks them, each sample's ride time in milliseconds and -1 between laps: two
+    // lap marks in one second write three laps whose records share that second.
+    void lapsOfUnderASecondKeepTheirSamples_data()
+    {
+        QTest::addColumn<QList<int>>("times");
+        QTest::newRow("a lap of one sample inside a second")
+            << QList<int>{0, 1000, 2000, -1, 2300, -1, 2600, 3600, 4600};
+        QTest::newRow("a lap of one sample beginning a second") << QList<int>{0, 1000, 1900, -1, 2100, -1, 2700, 3700};
+        QTest::newRow("a lap of one sample ending a second") << QList<int>{0, 1000, 2000, -1, 2400, -1, 3400, 4400};
+        QTest::newRow("a lap's last and the next one's first in a second") << QList<int>{0, 1000, 2000, -1, 2500, 3500};
+        QTest::newRow("two laps of one sample in a second")
+            << QList<int>{0, 1000, 2000, -1, 2200, -1, 2500, -1, 2800, 3800};
+    }
+
+    void lapsOfUnderASecondKeepTheirSamples()
+    {
+        QFETCH(QList<int>, times);
+        std::vector<ActivityFile::Lap> laps(1);
+        int n = 0;
+        for (const int ms : times) {
+            if (ms < 0) {
+                laps.emplace_back();
+                continue;
+            }
+            // Each figure of its own, so that a sample lost, repeated or moved shows.
+            laps.back().samples.push_back(ActivitySample::builder(std::chrono::milliseconds(ms))
+                                              .distance(n * 3.0)
+                                              .speed(5.0)
+                                              .power(200 + n)
+                                              .heartRate(70 + n)
+                                              .cadence(80 + n)
+                                              .altitude(-207.03 + n)
+                                              .build());
+            ++n;
+        }
+        const ActivityFile written =
+            ActivityFile("ride", "course", velomira::test::startTime(), true).toBuilder().laps(laps).build();
+        const ActivityFile read = decode(FitFileWriter::encode(written));
+        QCOMPARE(read.nrOfLaps(), written.nrOfLaps());
+        for (int lap = 0; lap < written.nrOfLaps(); ++lap) {
+            const std::vector<ActivitySample>& in = written.lap(lap).samples;
+            const std::vector<ActivitySample>& out = read.lap(lap).samples;
+            QCOMPARE(out.size(), in.size());
+            for (std::size_t i = 0; i < in.size(); ++i) {
+                QCOMPARE(out[i].heartRate(), in[i].heartRate());
+                QCOMPARE(out[i].power(), in[i].power());
+                QCOMPARE(out[i].distance(), in[i].distance());
+                QVERIFY(qAbs(out[i].altitude() - in[i].altitude()) <= 0.1 + 1e-9);
+                // FIT keeps whole seconds.
+                QCOMPARE(out[i].time().count() / 1000, in[i].time().count() / 1000);
+            }
+        }
     }
 
     // Ten records a second apart; each lap is (end, start, elapsed ms) relative to the first record,

@@ -95,6 +95,34 @@ QList<State> controlsStates()
                   false,
                   false,
                   messageBox(1, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
+    // The start's notice of a damaged settings file: what went back by name and by line, or nothing named.
+    const QString damagedCopy = QStringLiteral(
+        "<br>Check them in Settings. A copy of the damaged file was kept as<br><b>/home/rider/.config/Velomira "
+        "Virtual Technologies/Velomira.conf.damaged-20261229-071403</b>");
+    list << State{"message-dialog",
+                  "settings-file-damaged",
+                  "ShellDialog.qml",
+                  {},
+                  false,
+                  false,
+                  messageBox(1, "Your settings file was damaged",
+                             QString::fromUtf8("Velomira could not read its settings file whole. These settings went "
+                                               "back to their defaults: your weight, zBikes/V\u00e9lo de "
+                                               "route/weight, what line 15 held, what line 16 held, what line 17 "
+                                               "held.")
+                                 + damagedCopy,
+                             "", buttons({{"OK", true}}))};
+    list << State{"message-dialog",
+                  "settings-file-damaged-nothing-named",
+                  "ShellDialog.qml",
+                  {},
+                  false,
+                  false,
+                  messageBox(1, "Your settings file was damaged",
+                             "Velomira could not read its settings file whole. Some of your settings may have gone "
+                             "back to their defaults."
+                                 + damagedCopy,
+                             "", buttons({{"OK", true}}))};
     list << State{"message-dialog", "unfinished-downloads", "ShellDialog.qml", {}, false, false,
                   messageBox(4, "Unfinished download(s)",
                              "You have 2 unfinished video downloads, do you want to continue downloading?", "",
