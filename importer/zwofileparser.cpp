@@ -288,8 +288,9 @@ std::vector<model::Interval> ZwoFileParser::parseIntervalType(const QXmlStreamAt
     const qint64 repeat = wholeNumber(attributes, QStringLiteral("Repeat"));
     if (repeat < 1)
         return expansion;
-    // A half shorter than a second is left out, as any other element is: one of
-    // no time or less would pull every later interval and message earlier.
+    // A half of less than no time is left out: it would pull every later
+    // interval and message earlier. One of 0 s stays in the list; it moves
+    // nothing.
     std::vector<model::Interval> pair;
     for (model::Interval half :
          {intervalsTBlock(attributes, QStringLiteral("OnDuration"), QStringLiteral("OnPower"),
@@ -297,7 +298,7 @@ std::vector<model::Interval> ZwoFileParser::parseIntervalType(const QXmlStreamAt
           intervalsTBlock(attributes, QStringLiteral("OffDuration"), QStringLiteral("OffPower"),
                           QStringLiteral("PowerOffLow"), QStringLiteral("PowerOffHigh"),
                           QStringLiteral("CadenceResting"))}) {
-        if (half.duration().count() >= 1)
+        if (half.duration().count() >= 0)
             pair.push_back(std::move(half));
     }
     if (!appendRepeated(expansion, pair, repeat))

@@ -94,10 +94,10 @@ private slots:
             << zwo("<IntervalsT Repeat=\"1\" OnDuration=\"40\" OffDuration=\"20\" OnPower=\"1\" "
                    "PowerOnLow=\"1.1\" PowerOnHigh=\"1.3\" OffPower=\"0.5\"/>")
             << "40:1:1:s:0 20:0.5:0.5:s:0";
-        // A half of no time or less is left out, as any other element of under a second is.
+        // A half of less than no time is left out; one of 0 s stays in the list.
         QTest::newRow("intervals with on halves of 0 s")
             << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0\" OffDuration=\"60\" OnPower=\"1.2\" OffPower=\"0.5\"/>")
-            << "60:0.5:0.5:s:0 60:0.5:0.5:s:0";
+            << "0:1.2:1.2:s:0 60:0.5:0.5:s:0 0:1.2:1.2:s:0 60:0.5:0.5:s:0";
         QTest::newRow("intervals with off halves below 0 s")
             << zwo("<SteadyState Duration=\"300\" Power=\"0.5\"/><IntervalsT Repeat=\"2\" OnDuration=\"20\" "
                    "OffDuration=\"-30\" OnPower=\"1.2\" OffPower=\"0.5\"/><SteadyState Duration=\"300\" "
@@ -106,10 +106,11 @@ private slots:
         QTest::newRow("intervals of no time at all") << zwo(
             "<SteadyState Duration=\"300\" Power=\"0.5\"/><IntervalsT Repeat=\"5\" OnDuration=\"0\" "
             "OffDuration=\"-30\" OnPower=\"1.2\" OffPower=\"0.5\"/><SteadyState Duration=\"300\" Power=\"0.5\"/>")
-                                                     << "300:0.5:0.5:s:0 300:0.5:0.5:s:0";
+                                                     << "300:0.5:0.5:s:0 0:1.2:1.2:s:0 0:1.2:1.2:s:0 0:1.2:1.2:s:0 "
+                                                        "0:1.2:1.2:s:0 0:1.2:1.2:s:0 300:0.5:0.5:s:0";
         QTest::newRow("intervals with halves under a second")
             << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0.6\" OffDuration=\"30\" OnPower=\"1.2\" OffPower=\"0.5\"/>")
-            << "30:0.5:0.5:s:0 30:0.5:0.5:s:0";
+            << "0:1.2:1.2:s:0 30:0.5:0.5:s:0 0:1.2:1.2:s:0 30:0.5:0.5:s:0";
         QTest::newRow("max effort rides free")
             << zwo("<SteadyState Duration=\"10\" Power=\"1\"/><MaxEffort Duration=\"20\"/>"
                    "<MaxEffort Duration=\"0\"/>")
@@ -209,7 +210,7 @@ private slots:
                    "<textevent timeoffset=\"70\" message=\"Second\"/>"
                    "<textevent timeoffset=\"200\" message=\"Last\"/></IntervalsT>")
             << "70:10:Second 110:10:Last";
-        // Halves of no time or less would pull the messages after them earlier.
+        // Halves of less than no time would pull the messages after them earlier.
         QTest::newRow("intervals with halves below 0 s, then an element")
             << zwo("<SteadyState Duration=\"300\" Power=\"0.5\"/>"
                    "<IntervalsT Repeat=\"2\" OnDuration=\"-30\" OffDuration=\"20\" OnPower=\"1\" OffPower=\"0.5\">"
