@@ -323,9 +323,9 @@ DialogSheet {
                     showMarkers: true
                     transparentBackground: true
                     themeColor: pal.window
-                    // A quiet tone of the window under the labels, which are
-                    // drawn in the text colour: they keep 4.5:1 on it.
-                    profileColor: ThemeColors.profileTone
+                    // The slope colours stand on the card; the labels, drawn
+                    // in the text colour, on plates of the window's.
+                    labelGround: pal.window
                     highlightStartDistance: root.m ? root.m.courseStartDistance : -1
                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"
