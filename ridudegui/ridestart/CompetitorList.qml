@@ -46,7 +46,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         }
         RowLayout {
             id: headingRow
@@ -65,7 +65,7 @@ ColumnLayout {
         color: "transparent"
         radius: 10
         border.width: list.activeFocus ? 1 : 0
-        border.color: ThemeColors.accentLine
+        border.color: ThemeColors.focusRing
 
         ListView {
             id: list

@@ -41,7 +41,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.surface
+                color: ThemeColors.card
 
                 // The ride's profile in its slope colours, with distance
                 // and altitude marks, as the ride's other profiles show it.
@@ -97,7 +97,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.surface
+                color: ThemeColors.card
                 Image {
                     anchors.fill: parent
                     anchors.margins: 4

@@ -144,7 +144,7 @@ Item {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? ThemeColors.selected
-                                : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                                : chip.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -288,8 +288,8 @@ Item {
                                       : Math.max(30, wideContent.implicitHeight + 8)
                 radius: 8
                 color: selected ? table.selectionColor
-                     : isOwnRiderRole ? ThemeColors.marked
-                     : index % 2 === 1 ? ThemeColors.zebra : "transparent"
+                     : isOwnRiderRole ? ThemeColors.ownRow
+                     : index % 2 === 1 ? ThemeColors.rowStripe : "transparent"
                 border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
                 border.color: pal.highlight
 

@@ -164,7 +164,7 @@ SettingsPaneFrame {
                     onTextEdited: root.m.intervalsIcuApiKey = text
                     background: Rectangle {
                         radius: 10
-                        color: ThemeColors.fill
+                        color: ThemeColors.textArea
                         border.width: apiKeyField.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

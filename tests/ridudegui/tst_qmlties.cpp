@@ -845,7 +845,7 @@ private slots:
         QTest::newRow("font alias") << "home/Page.qml"
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
-                                      << "color: ThemeColors.fill; font.pointSize: ThemeColors.fontSmall" << false;
+                                      << "color: ThemeColors.card; font.pointSize: ThemeColors.fontSmall" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -886,17 +886,17 @@ private slots:
         QTest::newRow("accent lightened") << "newscreen/Page.qml"
                                           << "color: hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight" << true;
         QTest::newRow("window tinted") << "controls/Menu.qml"
-                                       << "color: Qt.tint(menuPal.window, ThemeColors.hover)" << true;
+                                       << "color: Qt.tint(menuPal.window, ThemeColors.rowHover)" << true;
         QTest::newRow("the theme's ink, alpha") << "newscreen/Page.qml"
                                                 << "color: Qt.alpha(ThemeColors.ink, 0.06)" << true;
         QTest::newRow("a theme role darkened") << "controls/Button.qml"
-                                               << "color: Qt.darker(ThemeColors.fill, 1.1)" << true;
+                                               << "color: Qt.darker(ThemeColors.quietButton, 1.1)" << true;
         QTest::newRow("accent through an alias") << "newscreen/Page.qml"
                                                  << "readonly property color accent: root.palette.highlight\n"
                                                     "    border.color: Qt.alpha(accent, 0.5)"
                                                  << true;
         QTest::newRow("a theme role through an alias") << "controls/Row.qml"
-                                                       << "property color line: ThemeColors.divider // the rule\n"
+                                                       << "property color line: ThemeColors.hairline // the rule\n"
                                                           "    color: Qt.rgba(line.r, line.g, line.b, 0.5)"
                                                        << true;
         QTest::newRow("a tint helper") << "newscreen/Rail.qml"
@@ -917,10 +917,11 @@ private slots:
                                                 << "font.pixelSize: title.fontInfo.pixelSize + 4" << true;
         QTest::newRow("application font, in controls") << "controls/GroupBox.qml"
                                                        << "font.pointSize: Qt.application.font.pointSize + 1.5" << true;
-        QTest::newRow("roles") << "controls/Button.qml"
-                               << "color: pressed ? ThemeColors.pressed : hovered ? ThemeColors.fillHover : "
-                                  "ThemeColors.fill"
-                               << false;
+        QTest::newRow("roles")
+            << "controls/Button.qml"
+            << "color: pressed ? ThemeColors.quietButtonPressed : hovered ? ThemeColors.quietButtonHover : "
+               "ThemeColors.quietButton"
+            << false;
         QTest::newRow("opaque literal colour") << "controls/Graph.qml"
                                                << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
         QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
