@@ -889,8 +889,7 @@ Rectangle {
                                         x: parent.width * modelData / 100 - 1
                                         width: 2
                                         height: parent.height
-                                        color: pal.window
-                                        opacity: 0.8
+                                        color: ThemeColors.veil
                                     }
                                 }
                             }

@@ -93,8 +93,7 @@ ColumnLayout {
             visible: list.count === 0 && frame.emptyShown
             text: frame.emptyText
             font.family: "Inter"
-            color: pal.windowText
-            opacity: 0.7
+            color: ThemeColors.mutedText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

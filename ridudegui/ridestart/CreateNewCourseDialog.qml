@@ -76,8 +76,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.courseMark
                 }
                 Rectangle {
                     id: endLine
@@ -87,8 +86,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.courseMark
                 }
             }
 

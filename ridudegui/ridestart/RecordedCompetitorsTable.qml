@@ -379,8 +379,7 @@ Item {
                         : table.offline ? qsTr("You're offline. Earlier rides on this course load once you're connected.")
                         : qsTr("Couldn't load the earlier rides on this course.")
                     font.family: "Inter"
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.mutedText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                 }

@@ -315,6 +315,7 @@ private slots:
             {"barTrack", false, 0.10, 0.10},
             {"stepTrack", false, 0.13, 0.13},
             {"zoneTrack", false, 0.07, 0.07},
+            {"courseMark", false, 0.7, 0.7},
             {"busyRing", false, 0.14, 0.14},
             {"dayRing", false, 0.2, 0.2},
             {"avatarDisc", false, 0.25, 0.25},
@@ -674,6 +675,50 @@ private slots:
                                                                       .arg(pixel.name(), ink.name(), window.name())
                                                                       .arg(drawnAlpha, 0, 'f', 3)
                                                                       .arg(alpha)));
+    }
+
+    // A note's or a mark's text reads (4.5:1) on its wash laid over every
+    // theme's window and base: the message box's marks on their discs, the
+    // sign-in's note, the amber notes, a badge earned.
+    void marksReadOnTheirWashes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("wash");
+        QTest::newRow("warning mark") << QByteArray("warningText") << QByteArray("warningWash");
+        QTest::newRow("failure mark") << QByteArray("errorText") << QByteArray("errorWash");
+        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentWash");
+        QTest::newRow("question mark") << QByteArray("information") << QByteArray("informationWash");
+        QTest::newRow("sign-in accepted") << QByteArray("ink") << QByteArray("successNote");
+        QTest::newRow("sign-in refused") << QByteArray("ink") << QByteArray("errorNote");
+        QTest::newRow("sign-in running") << QByteArray("ink") << QByteArray("accentNote");
+        QTest::newRow("diagnostic's warning") << QByteArray("ink") << QByteArray("warningNote");
+        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("uploadsNote");
+        QTest::newRow("badge earned") << QByteArray("goldText") << QByteArray("badgeWash");
+    }
+
+    void marksReadOnTheirWashes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, wash);
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            // The information colour is a mark's hue; as text it is made to read.
+            const QColor given = colors.property(text.constData()).value<QColor>();
+            const QColor ink = text == "information" ? colors.readable(given) : given;
+            const QColor under = colors.property(wash.constData()).value<QColor>();
+            QVERIFY(ink.isValid() && under.isValid() && under.alpha() < 255);
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) {
+                const QColor ground = velomira::test::blend(under, palette.color(role));
+                const double ratio = velomira::test::contrastRatio(ink, ground);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                      .arg(QString::fromLatin1(theme.id), ink.name(), ground.name())
+                                                      .arg(ratio)));
+            }
+        }
+        QApplication::setPalette(before);
     }
 
     // The type scale rises from its smallest size through the application's
