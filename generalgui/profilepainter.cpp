@@ -179,7 +179,7 @@ void ProfilePainter::drawDistanceMarkers(QPainter& painter, const QRect& rect, d
         const QString label = distanceLabel(d - distanceOffset);
         const QRect box(int(x + 2), rect.top(), metrics.boundingRect(label).width(),
                         metrics.boundingRect(label).height());
-        painter.drawText(box, Qt::AlignLeft, label);
+        drawLabel(painter, box, label);
     }
 }
 
@@ -198,9 +198,23 @@ void ProfilePainter::drawAltitudeMarkers(QPainter& painter, const QRect& rect, c
         const QString label = altitudeLabel(a);
         const int w = metrics.boundingRect(label).width();
         const int h = metrics.height();
-        painter.drawText(QRectF(2, y - h, w + 3, h), Qt::AlignLeft, label);
-        painter.drawText(QRectF(rect.width() - 2 - (w + 3), y - h, w + 3, h), Qt::AlignLeft, label);
+        drawLabel(painter, QRectF(2, y - h, w + 3, h), label);
+        drawLabel(painter, QRectF(rect.width() - 2 - (w + 3), y - h, w + 3, h), label);
     }
+}
+
+void ProfilePainter::drawLabel(QPainter& painter, const QRectF& box, const QString& label) const
+{
+    if (labelGround.isValid()) {
+        // A plate a little larger than the text's box: the label keeps the
+        // contrast of the text on that ground, whatever slope lies under it.
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(labelGround);
+        painter.drawRoundedRect(box.adjusted(-2, 0, 2, 0), 2, 2);
+        painter.restore();
+    }
+    painter.drawText(box, Qt::AlignLeft, label);
 }
 
 double ProfilePainter::determineDistanceMarkers(double distanceSpan, int width) const

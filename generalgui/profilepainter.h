@@ -54,8 +54,13 @@ public:
     // One colour for the whole chart instead of the slope colours, where
     // labels are drawn over it and must read on it; invalid: by slope.
     QColor profileColor;
+    // The ground each distance and altitude label is drawn on, so that it
+    // reads over the slope colours and a course's band; invalid: the labels
+    // stand straight on the chart.
+    QColor labelGround;
 
 private:
+    void drawLabel(QPainter& painter, const QRectF& box, const QString& label) const;
     QString distanceLabel(double distance) const;
     QString altitudeLabel(double altitude) const;
 

@@ -26,7 +26,7 @@ Rectangle {
     readonly property bool isHovered: hover.hovered && !isSelected
 
     readonly property bool darkTheme: palette.window.hslLightness < 0.5
-    readonly property color selectedTint: ThemeColors.selected
+    readonly property color selectedTint: ThemeColors.rideCardSelected
     readonly property color primaryColor: palette.text
     readonly property color secondaryColor: ThemeColors.mutedText
 
@@ -52,7 +52,7 @@ Rectangle {
     implicitHeight: titleMetrics.height + 2 * bodyMetrics.height + 2 + 4 + 12 + 12
     radius: 14
     antialiasing: true
-    color: isSelected ? selectedTint : isHovered ? ThemeColors.hover : ThemeColors.surface
+    color: isSelected ? selectedTint : isHovered ? ThemeColors.rideCardHover : ThemeColors.card
     border.width: isSelected ? 1 : 0
     border.color: palette.highlight
 
@@ -94,7 +94,7 @@ Rectangle {
         anchors.left: completeRect.left
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
-        color: ThemeColors.fill
+        color: ThemeColors.quietFill
         // The picture and its tag are cut by the rounded corners. The effect
         // finds the mask through its source: its parent is the card.
         readonly property Item cornerMask: thumbCorners.mask
@@ -314,7 +314,7 @@ Rectangle {
         width: liveRow.implicitWidth + 16
         height: liveText.implicitHeight + 6
         radius: height / 2
-        color: ThemeColors.veil
+        color: ThemeColors.labelVeil
         Row {
             id: liveRow
             anchors.centerIn: parent

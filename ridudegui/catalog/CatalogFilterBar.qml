@@ -180,7 +180,7 @@ Pane {
         background: Rectangle {
             implicitWidth: 160
             radius: 10
-            color: ThemeColors.fill
+            color: ThemeColors.filterChip
             border.width: field.activeFocus ? 1 : 0
             border.color: field.palette.highlight
         }
@@ -191,7 +191,7 @@ Pane {
         implicitHeight: 38
         background: Rectangle {
             radius: 10
-            color: combo.hovered ? ThemeColors.fillHover : ThemeColors.fill
+            color: combo.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
             border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
             border.color: combo.palette.highlight
         }
@@ -208,7 +208,7 @@ Pane {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? ThemeColors.selected
-                                : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                                : chip.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
             border.width: chip.visualFocus ? 1 : 0
             border.color: chip.palette.highlight
         }
@@ -281,7 +281,7 @@ Pane {
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
-                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
                 }
                 onClicked: bar.expanded = !bar.expanded
             }
@@ -298,7 +298,7 @@ Pane {
             Layout.preferredHeight: content.implicitHeight + 32
             visible: !bar.compact || bar.expanded
             radius: 16
-            color: ThemeColors.surface
+            color: ThemeColors.card
 
             GridLayout {
                 id: content
@@ -420,7 +420,7 @@ Pane {
                             font.weight: Font.Medium
                             background: Rectangle {
                                 radius: 10
-                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
                                 border.width: resetButton.visualFocus ? 1 : 0
                                 border.color: bar.palette.highlight
                             }

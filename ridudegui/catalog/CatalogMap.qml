@@ -271,6 +271,6 @@ Item {
         text: qsTr("No rides with a map location match your filters.")
         color: pal.windowText
         padding: 10
-        background: Rectangle { color: pal.window; opacity: 0.85; radius: 6 }
+        background: Rectangle { color: ThemeColors.labelVeil; radius: 6 }
     }
 }

@@ -204,7 +204,7 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: ThemeColors.surface
+                        color: ThemeColors.card
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: viewRow.implicitWidth + 6
                         Row {
@@ -235,9 +235,9 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: page.buildQueueMode ? page.accentSoft : ThemeColors.surface
+                        color: page.buildQueueMode ? page.accentSoft : ThemeColors.card
                         border.width: page.buildQueueMode ? 1 : 0
-                        border.color: ThemeColors.accentLine
+                        border.color: ThemeColors.accentBorder
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: buildQueueSwitch.implicitWidth + 20
                         SettingsSwitch {
@@ -256,7 +256,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     Layout.bottomMargin: page.compact ? 6 : 12
-                    color: ThemeColors.divider
+                    color: ThemeColors.hairline
                 }
 
                 StackLayout {
@@ -366,7 +366,7 @@ Item {
         implicitWidth: choiceLabel.implicitWidth + 28
         implicitHeight: choiceLabel.implicitHeight + 10
         width: implicitWidth
-        color: chosen ? ThemeColors.fillHover : choiceMouse.containsMouse ? ThemeColors.fill : "transparent"
+        color: chosen ? ThemeColors.choiceSelected : choiceMouse.containsMouse ? ThemeColors.itemHover : "transparent"
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: chosen

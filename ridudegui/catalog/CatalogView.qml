@@ -103,7 +103,7 @@ Rectangle {
         visible: list.activeFocus
         color: "transparent"
         border.width: 1
-        border.color: ThemeColors.accentLine
+        border.color: ThemeColors.focusRing
         radius: 16
         z: 2
     }

@@ -33,18 +33,8 @@ Rectangle {
         color: ThemeColors.readable(rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333")
         Accessible.name: qsTr("Rank %1").arg(rank)
     }
-    readonly property color hairline: ThemeColors.divider
-    readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color card: pal.base
-    readonly property color card2: pal.alternateBase
-    readonly property color gold: dark ? "#f5c542" : "#b8860b"
-    readonly property color logoGround: "#f0f4f8"
-    readonly property color green: ThemeColors.success
-    readonly property color grey: "#adb5bd"
-    readonly property color blue: "#206bc4"
-    readonly property color link: dark ? "#6aa8f0" : "#206bc4"
-    readonly property color doneRow: dark ? Qt.alpha(green, 0.22) : "#d1e7dd"
-    readonly property color doneRowHover: dark ? Qt.alpha(green, 0.32) : "#c0dfcf"
+    // The screen's colours, the same set the list reads.
+    readonly property ChallengeColors colors: ChallengeColors {}
     // Every difficulty pill is as wide as the widest text one can hold, so the column stays even.
     readonly property real pillWidth: Math.ceil(widestPill.advanceWidth) + 20
     readonly property real diffColWidth: pillWidth + 4
@@ -160,7 +150,7 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: tableColumn.implicitHeight
         radius: 18
-        color: view.card
+        color: view.colors.card
         ColumnLayout {
             id: tableColumn
             width: parent.width
@@ -190,7 +180,7 @@ Rectangle {
                     sourceComponent: tableCard.headerExtras
                 }
             }
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.rule }
             ColumnLayout {
                 id: tableContent
                 Layout.fillWidth: true
@@ -210,7 +200,7 @@ Rectangle {
         opacity: !enabled && !gap ? 0.4 : 1.0
         background: Rectangle {
             radius: 10
-            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.divider : "transparent"
+            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.challengeHover : "transparent"
         }
         contentItem: Label {
             id: pbLabel
@@ -284,7 +274,7 @@ Rectangle {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Rectangle {
             radius: 9
-            color: ht.selected ? view.card : ht.hovered ? ThemeColors.divider : "transparent"
+            color: ht.selected ? view.colors.card : ht.hovered ? ThemeColors.challengeHover : "transparent"
         }
         contentItem: Label {
             id: htLabel
@@ -305,7 +295,7 @@ Rectangle {
         text: ride.difficultyText || ""
         color: "white"
         font.bold: true
-        fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ThemeColors.fillUnderText(ride.difficultyColor) : view.grey
+        fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ThemeColors.fillUnderText(ride.difficultyColor) : view.colors.grey
     }
 
     component RideButton: SettingsButton {
@@ -347,11 +337,11 @@ Rectangle {
         readonly property var r: ride || ({})
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
-        color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.doneRowHover : view.doneRow)
-                                                            : rowHover.hovered ? ThemeColors.divider : "transparent"
+        color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.colors.doneRowHover : view.colors.doneRow)
+                                                            : rowHover.hovered ? ThemeColors.challengeHover : "transparent"
         HoverHandler { id: rowHover }
-        Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.green }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.divider }
+        Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.colors.green }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.rule }
 
         RowLayout {
             visible: !view.narrow
@@ -503,10 +493,10 @@ Rectangle {
         readonly property string ridesText: QuantityTexts.rideCount(e.rides || 0)
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
-        color: you ? ThemeColors.marked
-             : !header && boardHover.hovered ? ThemeColors.divider : "transparent"
+        color: you ? ThemeColors.leaderboardOwnRow
+             : !header && boardHover.hovered ? ThemeColors.challengeHover : "transparent"
         HoverHandler { id: boardHover; enabled: !br.header }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.divider }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.rule }
 
         // Rank, then shares of 5 : 2 : 2 : 2 : 2 : 3 of what is left, so that
         // every row puts its columns at the same places whatever its texts.
@@ -557,7 +547,7 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 6
                         progress: br.percent / 100
-                        fillColor: br.percent >= 100 ? view.green : pal.highlight
+                        fillColor: br.percent >= 100 ? view.colors.green : pal.highlight
                     }
                     Label {
                         objectName: "boardPercent"
@@ -652,7 +642,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: ThemeColors.divider
+                color: ThemeColors.rule
                 visible: scroll.contentItem.contentY > 4
             }
         }
@@ -712,7 +702,7 @@ Rectangle {
                 x: (page.width - width) / 2
                 y: 8
                 radius: 22
-                color: view.card
+                color: view.colors.card
                 visible: view.hasChallenge
                 height: view.hasChallenge ? heroGrid.implicitHeight : 0
 
@@ -737,7 +727,7 @@ Rectangle {
                             Layout.preferredWidth: side
                             Layout.preferredHeight: side
                             radius: 18
-                            color: view.logoGround
+                            color: view.colors.logoGround
                             Image {
                                 id: logo
                                 anchors.fill: parent
@@ -752,7 +742,7 @@ Rectangle {
                                 anchors.fill: parent
                                 radius: parent.radius
                                 visible: logo.status !== Image.Ready
-                                ground: view.logoGround
+                                ground: view.colors.logoGround
                                 color: "transparent"
                                 status: logo.status
                             }
@@ -794,15 +784,15 @@ Rectangle {
                                     font.pointSize: ThemeColors.fontTiny
                                     font.weight: view.live ? Font.Bold : Font.DemiBold
                                     font.letterSpacing: view.live ? 0.4 : 0
-                                    fill: view.live ? ThemeColors.successFill : view.upcoming ? view.blue : ThemeColors.neutralFill
+                                    fill: view.live ? ThemeColors.successFill : view.upcoming ? view.colors.blue : ThemeColors.neutralFill
                                 }
                                 Pill {
                                     visible: view.hasChallenge && view.c.hasBadge === true
                                     text: qsTr("Badge earned")
-                                    color: view.gold
+                                    color: view.colors.gold
                                     font.weight: Font.DemiBold
                                     font.pointSize: ThemeColors.fontFootnote
-                                    fill: ThemeColors.award
+                                    fill: ThemeColors.badgeWash
                                 }
                                 Label {
                                     topPadding: 3
@@ -849,13 +839,13 @@ Rectangle {
                         Layout.fillWidth: !hero.sideBySide
                         Layout.fillHeight: hero.sideBySide
                         implicitHeight: yoursColumn.implicitHeight + 56
-                        color: view.card2
+                        color: view.colors.card2
                         radius: 22
                         // The corners that meet the challenge side stay square.
                         Rectangle {
                             width: hero.sideBySide ? 22 : parent.width
                             height: hero.sideBySide ? parent.height : 22
-                            color: view.card2
+                            color: view.colors.card2
                         }
                         readonly property int toGo: Math.max(0, (view.c.totalRides || 0) - (view.c.doneRides || 0))
                         ColumnLayout {
@@ -887,7 +877,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 implicitHeight: 10
                                 progress: view.c.progress || 0
-                                fillColor: view.live || view.c.hasBadge === true ? view.green : view.grey
+                                fillColor: view.live || view.c.hasBadge === true ? view.colors.green : view.colors.grey
                             }
                             Label {
                                 Layout.fillWidth: true
@@ -908,7 +898,7 @@ Rectangle {
                                 }
                             }
                             Item { Layout.fillHeight: true; Layout.minimumHeight: 6 }
-                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.rule }
                             RowLayout {
                                 id: nextUp
                                 visible: view.live && !!view.nextRide
@@ -919,7 +909,7 @@ Rectangle {
                                     Layout.preferredWidth: 88
                                     Layout.preferredHeight: 52
                                     radius: 10
-                                    color: view.card
+                                    color: view.colors.card
                                     HomeImage { anchors.fill: parent; cornerRadius: 10; source: view.nextRide ? (view.nextRide.imageUrl || "") : "" }
                                 }
                                 ColumnLayout {
@@ -1021,7 +1011,7 @@ Rectangle {
                         spacing: 12
                         Rectangle {
                             radius: 12
-                            color: view.card2
+                            color: view.colors.card2
                             implicitWidth: tabsRow.implicitWidth + 8
                             implicitHeight: tabsRow.implicitHeight + 8
                             Row {

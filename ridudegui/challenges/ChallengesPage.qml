@@ -25,14 +25,9 @@ Rectangle {
     ThemePalette.roles: ThemePalette.Controls
     color: pal.window
 
-    readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color card: pal.base
-    // Laid over a card's ground while the pointer is over the card.
-    readonly property color cardHover: ThemeColors.hover
-    readonly property color green: ThemeColors.success
-    readonly property color blue: "#206bc4"
-    readonly property color grey: "#adb5bd"
-    readonly property color gold: dark ? "#f5c542" : "#b8860b"
+    // The screen's colours, the same set the challenge view reads.
+    readonly property ChallengeColors colors: ChallengeColors {}
+    readonly property bool dark: colors.dark
 
     readonly property var liveRows: backend ? backend.live : []
     readonly property var upcomingRows: backend ? backend.upcoming : []
@@ -139,13 +134,13 @@ Rectangle {
 
         implicitHeight: column.implicitHeight
         radius: 16
-        color: card.ui.card
+        color: card.ui.colors.card
 
         HoverHandler { id: hover }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: card.hovered ? card.ui.cardHover : "transparent"
+            color: card.hovered ? card.ui.colors.cardHover : "transparent"
         }
 
         ColumnLayout {
@@ -159,7 +154,7 @@ Rectangle {
                 Layout.preferredHeight: 150
                 radius: 16
                 // The logos are drawn for a light ground, in every theme.
-                color: "#f0f4f8"
+                color: card.ui.colors.logoGround
                 Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -209,7 +204,7 @@ Rectangle {
                     background: Rectangle {
                         radius: height / 2
                         // Dark enough for white text over the light logo panel.
-                        color: card.live ? ThemeColors.successFill : card.upcoming ? card.ui.blue : ThemeColors.neutralFill
+                        color: card.live ? ThemeColors.successFill : card.upcoming ? card.ui.colors.blue : ThemeColors.neutralFill
                     }
                 }
             }
@@ -303,14 +298,14 @@ Rectangle {
                         objectName: "badgePill"
                         visible: card.m.hasBadge === true
                         text: qsTr("Badge earned")
-                        color: ThemeColors.readable(card.ui.gold)
+                        color: card.ui.colors.gold
                         font.weight: Font.DemiBold
                         font.pointSize: ThemeColors.fontFootnote
                         leftPadding: 9
                         rightPadding: 9
                         topPadding: 2
                         bottomPadding: 2
-                        background: Rectangle { radius: height / 2; color: ThemeColors.award }
+                        background: Rectangle { radius: height / 2; color: ThemeColors.badgeWash }
                     }
                 }
                 ProgressStrip {
@@ -318,7 +313,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 6
                     progress: card.showYours ? (card.m.progress || 0) : (card.m.elapsed || 0)
-                    fillColor: card.live ? card.ui.green : card.upcoming ? card.ui.blue : card.ui.grey
+                    fillColor: card.live ? card.ui.colors.green : card.upcoming ? card.ui.colors.blue : card.ui.colors.grey
                 }
                 PrimaryButton {
                     objectName: "viewChallenge"
@@ -499,7 +494,7 @@ Rectangle {
                     visible: page.liveRows.length > 0
                     title: qsTr("Current challenges")
                     count: page.liveRows.length
-                    accent: page.green
+                    accent: page.colors.green
                     // A shade under the deep green on the light band's green-tinted ground.
                     ink: page.dark ? "#5fd47a" : Qt.darker(ThemeColors.successFill, 1.15)
                 }
@@ -511,7 +506,7 @@ Rectangle {
                     visible: page.upcomingRows.length > 0
                     title: qsTr("Upcoming challenges")
                     count: page.upcomingRows.length
-                    accent: page.blue
+                    accent: page.colors.blue
                     ink: page.dark ? "#8cc0ff" : "#1a4f9e"
                 }
                 CardGrid { ui: page; objectName: "upcomingGrid"; rows: page.upcomingRows }
@@ -522,7 +517,7 @@ Rectangle {
                     visible: page.pastRows.length > 0
                     title: qsTr("Past challenges")
                     count: page.pastRows.length
-                    accent: page.grey
+                    accent: page.colors.grey
                     ink: page.dark ? "#d5dadf" : "#495057"
                     note: qsTr("Ended in the last year")
                 }

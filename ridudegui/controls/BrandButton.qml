@@ -17,8 +17,8 @@ Button {
     property real radius: 6
     // The block drawn this far inside the button's edges.
     property real inset: 0
-    readonly property color disabledFill: ThemeColors.surface
-    readonly property color disabledInk: ThemeColors.disabledText
+    readonly property color disabledFill: ThemeColors.buttonDisabled
+    readonly property color disabledInk: ThemeColors.disabledLabel
     // The words' colour, for a content item of the caller's own.
     readonly property color ink: enabled ? "white" : disabledInk
 

@@ -46,7 +46,7 @@ BusyIndicator {
         visible: control.running
 
         ShapePath {
-            strokeColor: ThemeColors.track
+            strokeColor: ThemeColors.busyRing
             strokeWidth: control.stroke
             fillColor: "transparent"
             PathAngleArc {

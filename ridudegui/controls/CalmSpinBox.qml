@@ -89,9 +89,9 @@ SpinBox {
         onClosed: control.rangeNote = ""
         background: Rectangle {
             radius: 8
-            color: ThemeColors.raised
+            color: ThemeColors.tipPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.tipBorder
         }
         contentItem: Text {
             text: rangeTip.text
@@ -111,7 +111,7 @@ SpinBox {
     background: Rectangle {
         implicitWidth: 140
         radius: 10
-        color: control.activeFocus || control.hovered ? ThemeColors.fillHover : ThemeColors.fill
+        color: control.activeFocus ? ThemeColors.fieldFocus : control.hovered ? ThemeColors.fieldHover : ThemeColors.field
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
     }
@@ -147,14 +147,14 @@ SpinBox {
         height: control.height - 6
         radius: 8
         color: atEnd ? "transparent"
-             : tilePressed ? ThemeColors.pressed
-             : tileHovered ? ThemeColors.fillHover
+             : tilePressed ? ThemeColors.glyphButtonPressed
+             : tileHovered ? ThemeColors.glyphButtonHover
              : "transparent"
         Text {
             anchors.centerIn: parent
             text: parent.glyph
             font.pointSize: ThemeColors.fontHeadline
-            color: parent.atEnd ? ThemeColors.disabledText : ThemeColors.mutedText
+            color: parent.atEnd ? ThemeColors.stepGlyphAtBound : ThemeColors.glyph
         }
     }
 

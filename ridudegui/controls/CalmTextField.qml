@@ -19,7 +19,7 @@ TextField {
     background: Rectangle {
         implicitWidth: 160
         radius: 10
-        color: control.activeFocus || control.hovered ? ThemeColors.fillHover : ThemeColors.fill
+        color: control.activeFocus ? ThemeColors.fieldFocus : control.hovered ? ThemeColors.fieldHover : ThemeColors.field
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
     }

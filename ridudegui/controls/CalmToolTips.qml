@@ -12,9 +12,9 @@ Item {
         Rectangle {
             SystemPalette { id: bgPal; colorGroup: SystemPalette.Active }
             radius: 8
-            color: ThemeColors.raised
+            color: ThemeColors.tipPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.tipBorder
         }
     }
 

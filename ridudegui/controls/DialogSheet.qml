@@ -47,7 +47,7 @@ Rectangle {
     color: pal.window
     radius: asCard ? 22 : 0
     border.width: asCard ? 1 : 0
-    border.color: ThemeColors.divider
+    border.color: ThemeColors.hairline
     // The sheet may be the top of a window of its own, which starts in the style's colours.
     ThemePalette.roles: ThemePalette.AllRoles
 

@@ -24,7 +24,7 @@ Rectangle {
     readonly property alias requestedSize: picture.sourceSize
     readonly property alias pictureStatus: picture.status
 
-    color: ThemeColors.fill
+    color: ThemeColors.picturePlaceholder
     radius: cornerRadius > 0 ? cornerRadius : 4
     clip: true
 

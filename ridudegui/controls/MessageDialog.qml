@@ -17,11 +17,18 @@ DialogSheet {
     readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
     readonly property bool headingShown: inShell && m !== null && m.title.length > 0
     readonly property color mutedText: ThemeColors.mutedText
-    readonly property color severityColor: m === null ? pal.highlight
-                                         : m.iconType === 2 ? "#E0A33B"
-                                         : m.iconType === 3 ? "#D64541"
-                                         : m.iconType === 1 || m.iconType === 4 ? ThemeColors.information
-                                         : pal.highlight
+    // The severity's mark and the wash of its disc: a warning's amber, a
+    // failure's red, a question's or a notice's information colour, else the
+    // accent; each mark reads on its own wash.
+    readonly property int severity: m === null ? 0 : m.iconType
+    readonly property color severityWash: severity === 2 ? ThemeColors.warningWash
+                                        : severity === 3 ? ThemeColors.errorWash
+                                        : severity === 1 || severity === 4 ? ThemeColors.informationWash
+                                        : ThemeColors.accentWash
+    readonly property color severityMark: severity === 2 ? ThemeColors.warningText
+                                        : severity === 3 ? ThemeColors.errorText
+                                        : severity === 1 || severity === 4 ? ThemeColors.readable(ThemeColors.information)
+                                        : ThemeColors.accentText
     property Item defaultButton: null
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
@@ -77,14 +84,13 @@ DialogSheet {
             implicitWidth: root.iconSize
             implicitHeight: root.iconSize
             radius: width * 0.5
-            color: Qt.rgba(root.severityColor.r, root.severityColor.g, root.severityColor.b, 0.16)
+            color: root.severityWash
 
             Label {
                 anchors.centerIn: parent
                 readonly property int type: root.m ? root.m.iconType : 0
                 text: type === 2 ? "!" : type === 3 ? "\u00d7" : type === 4 ? "?" : "i"
-                // The disc keeps the severity's own tint; its mark reads on it.
-                color: ThemeColors.readable(root.severityColor)
+                color: root.severityMark
                 font.weight: Font.Bold
                 font.pointSize: type === 3 ? 20 : 16
             }

@@ -32,7 +32,7 @@ AbstractButton {
         textFormat: Text.PlainText
         font: tab.font
         verticalAlignment: Text.AlignTop
-        color: !tab.enabled ? ThemeColors.disabledText
+        color: !tab.enabled ? ThemeColors.tabDisabledLabel
              : tab.current || tab.hovered ? pal.windowText
              : ThemeColors.faintText
     }
@@ -46,7 +46,7 @@ AbstractButton {
         width: countLabel.implicitWidth + 14
         height: countLabel.implicitHeight + 4
         radius: height / 2
-        color: ThemeColors.fill
+        color: ThemeColors.quietFill
         Label {
             id: countLabel
             anchors.centerIn: parent

@@ -14,8 +14,8 @@ ComboBox {
 
     background: Rectangle {
         radius: 10
-        color: control.pressed || control.popup.visible ? ThemeColors.pressed
-               : control.hovered ? ThemeColors.fillHover : ThemeColors.fill
+        color: control.pressed || control.popup.visible ? ThemeColors.dropdownOpen
+               : control.hovered ? ThemeColors.dropdownHover : ThemeColors.dropdown
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
         FocusRing { shown: control.visualFocus; controlRadius: 10 }
@@ -73,7 +73,7 @@ ComboBox {
         background: Rectangle {
             radius: 8
             color: row.current ? ThemeColors.selected
-                 : row.highlighted ? ThemeColors.hover
+                 : row.highlighted ? ThemeColors.dropdownRowHover
                  : "transparent"
         }
     }
@@ -104,9 +104,9 @@ ComboBox {
 
         background: Rectangle {
             radius: 14
-            color: ThemeColors.raised
+            color: ThemeColors.menuPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.rule
         }
     }
 }

@@ -23,9 +23,9 @@ RadioButton {
          : control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: width / 2
-        color: ThemeColors.fill
+        color: ThemeColors.indicator
         border.width: control.checked ? 2 : 1.5
-        border.color: control.checked ? pal.highlight : ThemeColors.outline
+        border.color: control.checked ? pal.highlight : ThemeColors.indicatorRing
 
         Rectangle {
             anchors.centerIn: parent

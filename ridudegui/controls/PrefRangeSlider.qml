@@ -21,7 +21,7 @@ RangeSlider {
         width: control.availableWidth
         height: implicitHeight
         radius: 2
-        color: ThemeColors.track
+        color: ThemeColors.rangeGroove
 
         Rectangle {
             x: control.first.visualPosition * parent.width

@@ -6,7 +6,7 @@ Rectangle {
 
     property real progress: 0
     property color fillColor: ThemeColors.success
-    property color trackColor: ThemeColors.track
+    property color trackColor: ThemeColors.progressTrack
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -6,8 +6,8 @@ Button {
     id: control
 
     property bool accent: false
-    readonly property color quiet: ThemeColors.fill
-    readonly property color quietHover: ThemeColors.fillHover
+    readonly property color quiet: ThemeColors.quietButton
+    readonly property color quietHover: ThemeColors.quietButtonHover
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -21,7 +21,7 @@ Button {
         radius: 10
         color: {
             if (!control.enabled)
-                return ThemeColors.surface
+                return ThemeColors.buttonDisabled
             if (control.accent && control.pressed)
                 return ThemeColors.accentPressed
             if (control.accent && control.hovered)
@@ -44,7 +44,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: !control.enabled ? ThemeColors.disabledText
+        color: !control.enabled ? ThemeColors.disabledLabel
              : control.accent ? pal.highlightedText : pal.windowText
     }
 }

@@ -75,7 +75,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: ThemeColors.divider
+        color: ThemeColors.hairline
     }
 
     ToolTip.visible: tip !== "" && rowHover.hovered

@@ -42,7 +42,7 @@ Item {
         anchors.fill: parent
         visible: control.fits
         radius: 10
-        color: ThemeColors.fill
+        color: ThemeColors.segmentTrack
 
         Row {
             anchors.fill: parent
@@ -66,7 +66,7 @@ Item {
                     background: Rectangle {
                         radius: 8
                         color: segment.chosen ? pal.highlight
-                             : segment.hovered ? ThemeColors.hover
+                             : segment.hovered ? ThemeColors.rowHover
                              : "transparent"
                         border.width: segment.visualFocus ? 2 : 0
                         border.color: segment.chosen ? pal.highlightedText : pal.highlight

@@ -20,10 +20,10 @@ Switch {
         x: 0
         y: (control.height - height) / 2
         radius: height / 2
-        color: control.checked ? (control.pressed ? ThemeColors.accentPressed : pal.highlight)
-                               : control.hovered ? ThemeColors.disabledText : ThemeColors.track
+        color: control.checked ? (control.pressed ? ThemeColors.switchTrackOnPressed : pal.highlight)
+                               : control.hovered ? ThemeColors.switchTrackHover : ThemeColors.switchTrack
         border.width: control.visualFocus ? 2 : 0
-        border.color: ThemeColors.accentLine
+        border.color: ThemeColors.accentBorder
         // On the track only: the words beside it are the switch's label.
         FocusRing { shown: control.visualFocus; controlRadius: track.radius }
 
@@ -36,7 +36,7 @@ Switch {
             x: control.checked ? track.width - 18 - 3 : 3
             color: "white"
             border.width: 1
-            border.color: ThemeColors.edge
+            border.color: ThemeColors.switchKnobEdge
             Behavior on x {
                 enabled: knobAnimation.armed
                 NumberAnimation { duration: 120; easing.type: Easing.OutCubic }

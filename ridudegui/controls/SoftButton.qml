@@ -21,15 +21,15 @@ Button {
     property int focusWidth: quiet ? 1 : 2
 
     // The block when neither filled nor a ghost, by state.
-    property color restColor: ThemeColors.fill
-    property color hoverColor: ThemeColors.fillHover
-    property color pressedColor: quiet ? hoverColor : ThemeColors.pressed
-    property color disabledColor: quiet ? ThemeColors.surface : restColor
-    property color ghostHoverColor: ThemeColors.surface
+    property color restColor: ThemeColors.quietButton
+    property color hoverColor: ThemeColors.quietButtonHover
+    property color pressedColor: quiet ? hoverColor : ThemeColors.quietButtonPressed
+    property color disabledColor: quiet ? ThemeColors.quietButtonDisabled : restColor
+    property color ghostHoverColor: ThemeColors.ghostButtonHover
     property color mutedTextColor: ThemeColors.mutedText
     property color textColor: coloured ? "white" : ghost ? (hovered ? pal.windowText : mutedTextColor) : pal.windowText
     // A disabled button's text: in its own colour when one is given, else dimmed.
-    property color disabledTextColor: quiet ? ThemeColors.disabledText : "transparent"
+    property color disabledTextColor: quiet ? ThemeColors.quietDisabledLabel : "transparent"
     readonly property color shownTextColor: !enabled && disabledTextColor.a > 0 ? disabledTextColor : textColor
 
 

@@ -24,7 +24,7 @@ MenuItem {
     background: Rectangle {
         radius: 8
         color: item.isCurrent ? ThemeColors.selected
-             : item.highlighted ? ThemeColors.hover
+             : item.highlighted ? ThemeColors.itemHover
              : "transparent"
     }
 
@@ -51,7 +51,7 @@ MenuItem {
             radius: 7
             color: item.swatchColor
             border.width: 1
-            border.color: ThemeColors.edge
+            border.color: ThemeColors.swatchEdge
         }
 
         Label {

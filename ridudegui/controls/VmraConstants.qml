@@ -39,6 +39,9 @@ Item {
     readonly property color queueHintText: Qt.rgba(1, 1, 1, 0.5)
     readonly property color queueButton: Qt.rgba(1, 1, 1, 0.12)
     readonly property color queueButtonPressed: Qt.rgba(1, 1, 1, 0.22)
+    // The card's main button, and while it is pressed.
+    readonly property color queuePrimary: Qt.rgba(0.12, 0.52, 0.29, 1)
+    readonly property color queuePrimaryPressed: Qt.rgba(0.14, 0.55, 0.30, 1)
     readonly property real queueTitlePoints: 20
     readonly property real queueTextPoints: 14
     // The countdown, and the card's buttons.

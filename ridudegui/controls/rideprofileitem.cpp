@@ -105,17 +105,17 @@ void RideProfileItem::setThemeColor(const QColor& color)
     update();
 }
 
-QColor RideProfileItem::profileColor() const
+QColor RideProfileItem::labelGround() const
 {
-    return m_painter->profileColor;
+    return m_painter->labelGround;
 }
 
-void RideProfileItem::setProfileColor(const QColor& color)
+void RideProfileItem::setLabelGround(const QColor& color)
 {
-    if (color == m_painter->profileColor)
+    if (color == m_painter->labelGround)
         return;
-    m_painter->profileColor = color;
-    emit profileColorChanged();
+    m_painter->labelGround = color;
+    emit labelGroundChanged();
     update();
 }
 
@@ -141,7 +141,7 @@ QString RideProfileItem::imageKey(int width, int height) const
         .arg(m_highlightColor.isValid() ? static_cast<quint32>(m_highlightColor.rgba()) : 0u)
         .arg(QGuiApplication::palette().cacheKey())
         .arg(m_transparentBackground ? QStringLiteral("t") : QString())
-        .arg(m_painter->profileColor.isValid() ? static_cast<quint32>(m_painter->profileColor.rgba()) : 0u);
+        .arg(m_painter->labelGround.isValid() ? static_cast<quint32>(m_painter->labelGround.rgba()) : 0u);
 }
 
 int RideProfileItem::paintedImageCount()

@@ -29,8 +29,9 @@ class RideProfileItem : public QQuickPaintedItem
                    highlightChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY highlightChanged)
     Q_PROPERTY(QColor themeColor READ themeColor WRITE setThemeColor NOTIFY themeColorChanged)
-    // The chart in one colour instead of by slope; unset: by slope.
-    Q_PROPERTY(QColor profileColor READ profileColor WRITE setProfileColor NOTIFY profileColorChanged)
+    // The ground the marks' labels are drawn on, so that they read over the
+    // slope colours; unset: straight on the chart.
+    Q_PROPERTY(QColor labelGround READ labelGround WRITE setLabelGround NOTIFY labelGroundChanged)
     Q_PROPERTY(bool transparentBackground READ transparentBackground WRITE setTransparentBackground NOTIFY
                    transparentBackgroundChanged)
 
@@ -43,8 +44,8 @@ public:
     double highlightEndDistance() const { return m_highlightEndDistance; }
     QColor highlightColor() const { return m_highlightColor; }
     QColor themeColor() const { return m_themeColor; }
-    QColor profileColor() const;
-    void setProfileColor(const QColor& color);
+    QColor labelGround() const;
+    void setLabelGround(const QColor& color);
     bool transparentBackground() const { return m_transparentBackground; }
 
     void setRlv(const velomira::model::RealLifeVideo& rlv);
@@ -71,7 +72,7 @@ signals:
     void showMarkersChanged();
     void highlightChanged();
     void themeColorChanged();
-    void profileColorChanged();
+    void labelGroundChanged();
     void transparentBackgroundChanged();
 
 private:

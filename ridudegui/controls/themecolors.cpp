@@ -148,7 +148,7 @@ bool readsOnAll(const QColor& color, const QList<QColor>& grounds)
                        [&](const QColor& ground) { return themeColorsContrast(color, ground) >= 4.8; });
 }
 
-bool darkTheme()
+bool themeIsDark()
 {
     const QPalette palette = QGuiApplication::palette();
     return palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
@@ -159,7 +159,7 @@ bool darkTheme()
 QColor readableOnShades(const QColor& color)
 {
     const QList<QColor> grounds = shadedGrounds(Qt::transparent);
-    const QColor end = darkTheme() ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor end = themeIsDark() ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step < 40; ++step) {
         const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 40.0);
         if (readsOnAll(candidate, grounds))
@@ -209,6 +209,24 @@ QColor ThemeColors::successText() const
     return readable(success());
 }
 
+QColor ThemeColors::warningText() const
+{
+    // Read on its own wash too, as the message box's mark is.
+    return readableOn(warningAmber(), warningWash());
+}
+
+QColor ThemeColors::errorText() const
+{
+    return readableOn(errorRed(), errorWash());
+}
+
+QColor ThemeColors::goldText() const
+{
+    // Deepened on a light theme to the dark gold that stands on a light
+    // page, then moved on until it reads.
+    return readable(themeIsDark() ? gold() : QColor(0xb8, 0x86, 0x0b));
+}
+
 QColor ThemeColors::fillUnderText(const QColor& color) const
 {
     if (color.rgb() == success().rgb())
@@ -252,7 +270,7 @@ QColor ThemeColors::readableOn(const QColor& color, const QColor& chip, const QC
     // Else the given colour moved in lightness, in its own hue and
     // saturation: mixed further with white, a tint on a dark theme's chip
     // would end nearly white, its colour lost.
-    const bool dark = darkTheme();
+    const bool dark = themeIsDark();
     const QColor hsl = color.toHsl();
     const float hue = std::max(0.0f, hsl.hslHueF());
     for (int step = 1; step <= 100; ++step) {
@@ -307,22 +325,54 @@ QColor ThemeColors::accent(double alpha)
     return accent;
 }
 
-QColor ThemeColors::raised() const
+QColor ThemeColors::overWindow(double alpha)
 {
     const QPalette palette = QGuiApplication::palette();
-    const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
-    const QColor over = hover();
-    const float a = over.alphaF();
-    return QColor::fromRgbF(window.redF() * (1 - a) + over.redF() * a, window.greenF() * (1 - a) + over.greenF() * a,
-                            window.blueF() * (1 - a) + over.blueF() * a);
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), alpha);
+}
+
+QColor ThemeColors::washOf(const QColor& color, double alpha)
+{
+    QColor wash = color;
+    wash.setAlphaF(float(alpha));
+    return wash;
+}
+
+bool ThemeColors::darkTheme()
+{
+    return themeIsDark();
+}
+
+QColor ThemeColors::challengeCardHover() const
+{
+    // Laid over the card's own base colour, so it stays opaque.
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Base), palette.color(group, QPalette::WindowText), 0.05);
+}
+
+QColor ThemeColors::switchTrackOnPressed() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Highlight).darker(110);
+}
+
+QColor ThemeColors::informationWash() const
+{
+    return washOf(information(), 0.16);
 }
 
 QColor ThemeColors::veil() const
 {
     const QPalette palette = QGuiApplication::palette();
-    QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
-    window.setAlphaF(0.8f);
-    return window;
+    return washOf(palette.color(palette.currentColorGroup(), QPalette::Window), 0.8);
+}
+
+QColor ThemeColors::labelVeil() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return washOf(palette.color(palette.currentColorGroup(), QPalette::Window), 0.85);
 }
 
 QColor ThemeColors::windowClear() const
@@ -357,13 +407,6 @@ QColor ThemeColors::buttonHover() const
     return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
 }
 
-QColor ThemeColors::profileTone() const
-{
-    const QPalette palette = QGuiApplication::palette();
-    const QPalette::ColorGroup group = palette.currentColorGroup();
-    return themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), 0.16);
-}
-
 QColor ThemeColors::profileRange() const
 {
     const QPalette palette = QGuiApplication::palette();
@@ -374,7 +417,7 @@ QColor ThemeColors::profileRange() const
 QColor ThemeColors::modalScrim() const
 {
     // A light page needs less to fall back behind the sheet.
-    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, darkTheme() ? 0.6f : 0.4f);
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, themeIsDark() ? 0.6f : 0.4f);
 }
 
 qreal ThemeColors::fontStep(qreal points)

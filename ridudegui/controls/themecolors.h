@@ -27,16 +27,12 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor brightText READ brightText NOTIFY changed)
     // A dark veil over the lower part of a picture, under the text on it.
     Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
-    Q_PROPERTY(QColor pictureText READ pictureText CONSTANT)
-    Q_PROPERTY(QColor pictureHighlight READ pictureHighlight CONSTANT)
     // A faint light edge round a mark laid over a picture.
     Q_PROPERTY(QColor pictureEdge READ pictureEdge CONSTANT)
     // The attribution on map tiles, and a ride's route drawn on them.
     Q_PROPERTY(QColor mapLabel READ mapLabel CONSTANT)
     Q_PROPERTY(QColor mapLabelGround READ mapLabelGround CONSTANT)
     Q_PROPERTY(QColor mapRoute READ mapRoute CONSTANT)
-    // A difficulty pill whose colour is missing or unreadable.
-    Q_PROPERTY(QColor unknownDifficulty READ unknownDifficulty CONSTANT)
     // The partners' buttons, until their own artwork is in the resources.
     Q_PROPERTY(QColor googleBlue READ googleBlue CONSTANT)
     Q_PROPERTY(QColor googleBluePressed READ googleBluePressed CONSTANT)
@@ -65,73 +61,240 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor successFill READ successFill CONSTANT)
     Q_PROPERTY(QColor successText READ successText NOTIFY changed)
+    // The amber of a warning and the red of a failure as a mark's text,
+    // readable (4.5:1) on their own washes (warningWash, errorWash) over the
+    // theme's grounds.
+    Q_PROPERTY(QColor warningText READ warningText NOTIFY changed)
+    Q_PROPERTY(QColor errorText READ errorText NOTIFY changed)
+    // The gold of an award, one for every screen: a tag on a picture, and the
+    // hue of a personal best's and a badge's washes.
+    Q_PROPERTY(QColor gold READ gold CONSTANT)
+    // The same gold as text (a badge earned, a rating's stars): deepened on a
+    // light theme until it reads.
+    Q_PROPERTY(QColor goldText READ goldText NOTIFY changed)
 
-    // The theme's tints by role: its text colour laid thinly over a page.
-    // Pages and controls read these instead of mixing their own.
-    // Every other row of a list.
-    Q_PROPERTY(QColor zebra READ zebra NOTIFY changed)
-    // A card's or panel's ground, and a disabled button's.
-    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    // A flat row, item or button under the pointer.
-    Q_PROPERTY(QColor hover READ hover NOTIFY changed)
-    // A chip's, field's or quiet button's own ground at rest.
-    Q_PROPERTY(QColor fill READ fill NOTIFY changed)
-    // The line of a divider, and the border of a card, field or popup.
-    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
-    // A chip's, field's or quiet button's ground under the pointer, or chosen.
-    Q_PROPERTY(QColor fillHover READ fillHover NOTIFY changed)
-    // The unfilled part of a bar, ring, switch or slider; a faint ring.
-    Q_PROPERTY(QColor track READ track NOTIFY changed)
-    // A row, item or fill while it is pressed.
-    Q_PROPERTY(QColor pressed READ pressed NOTIFY changed)
-    // The outline of a control that must show without its fill (a radio's ring).
-    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
-    // Text and marks of a control that is disabled.
-    Q_PROPERTY(QColor disabledText READ disabledText NOTIFY changed)
+    // The theme's tints by kind and state: the window's text (or the accent)
+    // laid thinly over a page, each at the strength its screen is drawn
+    // with. Pages and controls read these instead of mixing their own; a
+    // kind has one role per state, so a hover is always its own kind's.
+
+    // Rows and entries.
+    // Every other row of a table.
+    Q_PROPERTY(QColor rowStripe READ rowStripe NOTIFY changed)
+    // An entry of a list or the rail, or a segment, under the pointer; a
+    // quiet action of the end of a ride under the pointer.
+    Q_PROPERTY(QColor rowHover READ rowHover NOTIFY changed)
+    // A menu's row under the pointer or the keys; a day, a page number, a
+    // course or a flat button under the pointer.
+    Q_PROPERTY(QColor itemHover READ itemHover NOTIFY changed)
+    // A dropdown list's row under the pointer or the keys.
+    Q_PROPERTY(QColor dropdownRowHover READ dropdownRowHover NOTIFY changed)
+    // A row of the workouts list under the pointer.
+    Q_PROPERTY(QColor workoutRowHover READ workoutRowHover NOTIFY changed)
+    // A row of a queue of rides, at rest and under the pointer; the disc of
+    // its number.
+    Q_PROPERTY(QColor queueRow READ queueRow NOTIFY changed)
+    Q_PROPERTY(QColor queueRowHover READ queueRowHover NOTIFY changed)
+    Q_PROPERTY(QColor indexDisc READ indexDisc NOTIFY changed)
+
+    // Cards, tiles and panels.
+    // A card's or panel's soft ground, and a picture's placeholder on a page.
+    Q_PROPERTY(QColor card READ card NOTIFY changed)
+    // The grey behind a picture while it loads or where it leaves room, on any theme.
+    Q_PROPERTY(QColor picturePlaceholder READ picturePlaceholder CONSTANT)
+    // A card of the summary at the end of a ride, a shade fainter on a light theme.
+    Q_PROPERTY(QColor summaryCard READ summaryCard NOTIFY changed)
+    // A tile or list box inside a dialog or pane.
+    Q_PROPERTY(QColor tile READ tile NOTIFY changed)
+    // A live reading's tile.
+    Q_PROPERTY(QColor readoutTile READ readoutTile NOTIFY changed)
+    // A ride's card in the catalogue under the pointer.
+    Q_PROPERTY(QColor rideCardHover READ rideCardHover NOTIFY changed)
+    // A training plan's card under the pointer.
+    Q_PROPERTY(QColor planCardHover READ planCardHover NOTIFY changed)
+    // A challenge's card (the base colour) under the pointer: opaque.
+    Q_PROPERTY(QColor challengeCardHover READ challengeCardHover NOTIFY changed)
+    // The opaque panel of a menu or dropdown list; of a popover; of a
+    // tooltip or a number box's note: the window a shade off itself.
+    Q_PROPERTY(QColor menuPanel READ menuPanel NOTIFY changed)
+    Q_PROPERTY(QColor popoverPanel READ popoverPanel NOTIFY changed)
+    Q_PROPERTY(QColor tipPanel READ tipPanel NOTIFY changed)
+
+    // Quiet buttons, chips and pills.
+    // A quiet button at rest, under the pointer, pressed and disabled.
+    Q_PROPERTY(QColor quietButton READ quietButton NOTIFY changed)
+    Q_PROPERTY(QColor quietButtonHover READ quietButtonHover NOTIFY changed)
+    Q_PROPERTY(QColor quietButtonPressed READ quietButtonPressed NOTIFY changed)
+    Q_PROPERTY(QColor quietButtonDisabled READ quietButtonDisabled NOTIFY changed)
+    // A ghost button (its words alone) under the pointer.
+    Q_PROPERTY(QColor ghostButtonHover READ ghostButtonHover NOTIFY changed)
+    // The chosen half of a two-way switch (List | Map).
+    Q_PROPERTY(QColor choiceSelected READ choiceSelected NOTIFY changed)
+    // A settings button's tile while it is disabled, accent or not.
+    Q_PROPERTY(QColor buttonDisabled READ buttonDisabled NOTIFY changed)
+    // The quiet ground of a pill, a thumbnail or a graph's card, and of a
+    // disabled accent button.
+    Q_PROPERTY(QColor quietFill READ quietFill NOTIFY changed)
+    // A field, picker, chip or button of a filter form, at rest and under
+    // the pointer.
+    Q_PROPERTY(QColor filterChip READ filterChip NOTIFY changed)
+    Q_PROPERTY(QColor filterChipHover READ filterChipHover NOTIFY changed)
+    // A menu chip or a plan's category chip, at rest and under the pointer.
+    Q_PROPERTY(QColor menuChip READ menuChip NOTIFY changed)
+    Q_PROPERTY(QColor menuChipHover READ menuChipHover NOTIFY changed)
+
+    // Inputs.
+    // A text or number field at rest, under the pointer and with the focus.
+    Q_PROPERTY(QColor field READ field NOTIFY changed)
+    Q_PROPERTY(QColor fieldHover READ fieldHover NOTIFY changed)
+    Q_PROPERTY(QColor fieldFocus READ fieldFocus NOTIFY changed)
+    // A settings pane's text area or key field.
+    Q_PROPERTY(QColor textArea READ textArea NOTIFY changed)
+    // A search field laid on a pane as softly as its cards.
+    Q_PROPERTY(QColor searchField READ searchField NOTIFY changed)
+    // A dropdown's box at rest, under the pointer and pressed or open.
+    Q_PROPERTY(QColor dropdown READ dropdown NOTIFY changed)
+    Q_PROPERTY(QColor dropdownHover READ dropdownHover NOTIFY changed)
+    Q_PROPERTY(QColor dropdownOpen READ dropdownOpen NOTIFY changed)
+    // A radio button's or check box's indicator, and its ring when unchecked.
+    Q_PROPERTY(QColor indicator READ indicator NOTIFY changed)
+    Q_PROPERTY(QColor indicatorRing READ indicatorRing NOTIFY changed)
+    // A switch's track while off, at rest and under the pointer; its track
+    // while on and pressed; the edge of its white knob.
+    Q_PROPERTY(QColor switchTrack READ switchTrack NOTIFY changed)
+    Q_PROPERTY(QColor switchTrackHover READ switchTrackHover NOTIFY changed)
+    Q_PROPERTY(QColor switchTrackOnPressed READ switchTrackOnPressed NOTIFY changed)
+    Q_PROPERTY(QColor switchKnobEdge READ switchKnobEdge CONSTANT)
+    // The track under a segmented choice's segments, a shade fainter on a dark theme.
+    Q_PROPERTY(QColor segmentTrack READ segmentTrack NOTIFY changed)
+    // The groove of a range slider.
+    Q_PROPERTY(QColor rangeGroove READ rangeGroove NOTIFY changed)
+    // A slider's knob (the palette's button colour) while it is pressed.
+    Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
+    // A small glyph button (a queue row's, a number box's step) under the
+    // pointer and pressed; its glyph, disabled, and a step at its bound.
+    Q_PROPERTY(QColor glyphButtonHover READ glyphButtonHover NOTIFY changed)
+    Q_PROPERTY(QColor glyphButtonPressed READ glyphButtonPressed NOTIFY changed)
+    Q_PROPERTY(QColor glyph READ glyph NOTIFY changed)
+    Q_PROPERTY(QColor glyphDisabled READ glyphDisabled NOTIFY changed)
+    Q_PROPERTY(QColor stepGlyphAtBound READ stepGlyphAtBound NOTIFY changed)
+
+    // Lines.
+    // The line between rows, under headings and down a pane list; the thin
+    // border of a card or sheet.
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+    // The border and separators of a menu, dropdown list or popover, and
+    // the lines of the challenge view and of the end of a ride.
+    Q_PROPERTY(QColor rule READ rule NOTIFY changed)
+    // A challenge view's row, tab or page button under the pointer.
+    Q_PROPERTY(QColor challengeHover READ challengeHover NOTIFY changed)
+    // The border of a tooltip or a number box's note; of a profile's tip.
+    Q_PROPERTY(QColor tipBorder READ tipBorder NOTIFY changed)
+    Q_PROPERTY(QColor profileTipBorder READ profileTipBorder NOTIFY changed)
+    // The dark edge of a theme's swatch, which sets a swatch like the menu apart.
+    Q_PROPERTY(QColor swatchEdge READ swatchEdge CONSTANT)
+
+    // Tracks, rings and bars.
+    // A progress strip's track.
+    Q_PROPERTY(QColor progressTrack READ progressTrack NOTIFY changed)
+    // A dialog's progress bar's track.
+    Q_PROPERTY(QColor barTrack READ barTrack NOTIFY changed)
+    // A download bar's track beside a ride, and the set-up's steps ahead.
+    Q_PROPERTY(QColor stepTrack READ stepTrack NOTIFY changed)
+    // A zone bar's track at the end of a ride.
+    Q_PROPERTY(QColor zoneTrack READ zoneTrack NOTIFY changed)
+    // The marks of a course's start and end over its profile.
+    Q_PROPERTY(QColor courseMark READ courseMark NOTIFY changed)
+    // A busy indicator's ring.
+    Q_PROPERTY(QColor busyRing READ busyRing NOTIFY changed)
+    // A training day's ring with nothing planned or ridden.
+    Q_PROPERTY(QColor dayRing READ dayRing NOTIFY changed)
+    // The disc of a rider who is not signed in.
+    Q_PROPERTY(QColor avatarDisc READ avatarDisc NOTIFY changed)
+    // A week's bar of training load, and a heavier week's.
+    Q_PROPERTY(QColor loadBar READ loadBar NOTIFY changed)
+    Q_PROPERTY(QColor loadBarHeavy READ loadBarHeavy NOTIFY changed)
+
+    // Texts.
     // Long text in the body of a page, a step softer than the window's text.
     Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed)
+    // A setting's value shown beside its name (the account's).
+    Q_PROPERTY(QColor valueText READ valueText NOTIFY changed)
+    // The label of a disabled button; of a disabled quiet button; of a
+    // disabled tab, fainter still.
+    Q_PROPERTY(QColor disabledLabel READ disabledLabel NOTIFY changed)
+    Q_PROPERTY(QColor quietDisabledLabel READ quietDisabledLabel NOTIFY changed)
+    Q_PROPERTY(QColor tabDisabledLabel READ tabDisabledLabel NOTIFY changed)
     // The window's text itself.
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
-    // An opaque ground a shade off the window: menus, popups and tooltips.
-    Q_PROPERTY(QColor raised READ raised NOTIFY changed)
-    // The window's colour, mostly opaque, under a label laid over a graph or a picture.
-    Q_PROPERTY(QColor veil READ veil NOTIFY changed)
-    // The window's colour, fully clear: where a fade into the window starts.
-    Q_PROPERTY(QColor windowClear READ windowClear NOTIFY changed)
-    // The accent's tints by role. A chosen row, chip or item.
+
+    // The accent's tints by kind. A chosen row, chip or item.
     Q_PROPERTY(QColor selected READ selected NOTIFY changed)
-    // A row or day marked as the rider's own or today's, though not chosen.
-    Q_PROPERTY(QColor marked READ marked NOTIFY changed)
-    // The accent as a border: a focused field or list, a chosen chip.
-    Q_PROPERTY(QColor accentLine READ accentLine NOTIFY changed)
+    // The chosen entry of the rail, of the settings panes' list and of a
+    // pane's folder list.
+    Q_PROPERTY(QColor navSelected READ navSelected NOTIFY changed)
+    // The workouts pane's chosen row and the chips that narrow its list.
+    Q_PROPERTY(QColor workoutSelected READ workoutSelected NOTIFY changed)
+    // A ride's chosen card in the catalogue, fainter on a light theme.
+    Q_PROPERTY(QColor rideCardSelected READ rideCardSelected NOTIFY changed)
+    // A note in the accent (a stale sensor, a trainer to use, a sign-in's
+    // progress) and today's row in a schedule.
+    Q_PROPERTY(QColor accentNote READ accentNote NOTIFY changed)
+    // The rider's own row in a table of rides.
+    Q_PROPERTY(QColor ownRow READ ownRow NOTIFY changed)
+    // The rider's own row on a challenge's leaderboard.
+    Q_PROPERTY(QColor leaderboardOwnRow READ leaderboardOwnRow NOTIFY changed)
+    // The accent as a border: a focused field's or switch's, a mode's tile
+    // and a note that asks a choice; the ring round a focused list or grid
+    // and a narrowing chip's; a chosen category chip's; a chosen option's
+    // card; a chosen workout row's, with and without the focus.
+    Q_PROPERTY(QColor accentBorder READ accentBorder NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
+    Q_PROPERTY(QColor categoryChipBorder READ categoryChipBorder NOTIFY changed)
+    Q_PROPERTY(QColor optionBorder READ optionBorder NOTIFY changed)
+    Q_PROPERTY(QColor workoutRowBorder READ workoutRowBorder NOTIFY changed)
+    Q_PROPERTY(QColor workoutRowBorderIdle READ workoutRowBorderIdle NOTIFY changed)
     // An accent-filled button under the pointer, and while pressed.
     Q_PROPERTY(QColor accentHover READ accentHover NOTIFY changed)
     Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed)
-    // The amber wash under a note that warns.
-    Q_PROPERTY(QColor caution READ caution CONSTANT)
     // A solid button (the palette's button colour) under the pointer.
     Q_PROPERTY(QColor buttonHover READ buttonHover NOTIFY changed)
-    // A slider's knob (the palette's button colour) while it is pressed.
-    Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
-    // A dark edge that sets a light mark off any ground: a switch's knob, a
-    // theme's swatch.
-    Q_PROPERTY(QColor edge READ edge CONSTANT)
-    // The gold wash under an award: a badge earned, a new personal best.
-    Q_PROPERTY(QColor award READ award CONSTANT)
-    // The gold edge round an award's wash.
+
+    // Washes under a note or a mark, each with the text that reads on it
+    // (4.5:1 over the theme's window): a notice's in the accent or the
+    // information colour, a warning's, a failure's, a success's.
+    Q_PROPERTY(QColor accentWash READ accentWash NOTIFY changed)
+    Q_PROPERTY(QColor informationWash READ informationWash NOTIFY changed)
+    Q_PROPERTY(QColor warningWash READ warningWash CONSTANT)
+    Q_PROPERTY(QColor errorWash READ errorWash CONSTANT)
+    // The sign-in's note once the service answered: its wash and its
+    // border, green on success and red on a failure.
+    Q_PROPERTY(QColor successNote READ successNote NOTIFY changed)
+    Q_PROPERTY(QColor successNoteBorder READ successNoteBorder NOTIFY changed)
+    Q_PROPERTY(QColor errorNote READ errorNote NOTIFY changed)
+    Q_PROPERTY(QColor errorNoteBorder READ errorNoteBorder NOTIFY changed)
+    // The amber wash under a diagnostic's warning note, and under the
+    // notice of rides not yet uploaded.
+    Q_PROPERTY(QColor warningNote READ warningNote CONSTANT)
+    Q_PROPERTY(QColor uploadsNote READ uploadsNote CONSTANT)
+    // The gold wash under a personal best, and its edge; under a badge
+    // earned, a little stronger on a light theme.
+    Q_PROPERTY(QColor awardWash READ awardWash CONSTANT)
     Q_PROPERTY(QColor awardLine READ awardLine CONSTANT)
+    Q_PROPERTY(QColor badgeWash READ badgeWash NOTIFY changed)
+
+    // Grounds of the window's own colour and fixed darks.
+    // The window's colour, mostly opaque, under a label laid over a graph
+    // and over the ticks on a bar; a little more so under a tag or a note
+    // laid over a ride's profile or a map.
+    Q_PROPERTY(QColor veil READ veil NOTIFY changed)
+    Q_PROPERTY(QColor labelVeil READ labelVeil NOTIFY changed)
+    // The window's colour, fully clear: where a fade into the window starts.
+    Q_PROPERTY(QColor windowClear READ windowClear NOTIFY changed)
     // A dark ground under white text that reads on light grounds and pictures too: a past challenge's status.
     Q_PROPERTY(QColor neutralFill READ neutralFill CONSTANT)
-    // A ride's profile drawn in one quiet tone of the window, under labels in the text colour.
-    Q_PROPERTY(QColor profileTone READ profileTone NOTIFY changed)
     // The chosen stretch of a ride's profile, as a band over it.
     Q_PROPERTY(QColor profileRange READ profileRange NOTIFY changed)
-    // A bar of a chart in the text colour.
-    Q_PROPERTY(QColor chartBar READ chartBar NOTIFY changed)
-    // A bar of a chart that stands out from the others (a heavier week).
-    Q_PROPERTY(QColor chartBarStrong READ chartBarStrong NOTIFY changed)
-    // The accent as a fainter border: a chosen row of a list without the focus.
-    Q_PROPERTY(QColor accentLineFaint READ accentLineFaint NOTIFY changed)
     // The dim layer over a page under a modal sheet.
     Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY changed)
     // A near-black blue veil over a picture, under the text laid on it.
@@ -140,45 +303,46 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor pictureVeilDeep READ pictureVeilDeep CONSTANT)
     // The same veil, fully clear: where it fades out.
     Q_PROPERTY(QColor pictureVeilClear READ pictureVeilClear CONSTANT)
-    // The type scale: point sizes from the application's font (fontBody), the
-    // smallest first. Pages read these instead of offsetting the font themselves.
-    // Each step is a size the screens' designs give as such an offset; by role:
-    // fine print and units fontNano to fontFootnote; a label, a caption or a
-    // list's second line fontSmall and fontCaption; running text fontBody and
-    // fontBodyLarge; a lead line or a section's heading fontCallout to
-    // fontHeadlineLarge; a dialog's or a panel's title fontTitleSmall to
-    // fontDisplaySmall; a page's title, a figure and the name a page shows
-    // fontDisplay to fontHeroLarge; the big figures and names over a picture
-    // fontPoster to fontBanner.
-    Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
-    Q_PROPERTY(qreal fontMicro READ fontMicro NOTIFY changed)
-    Q_PROPERTY(qreal fontTiny READ fontTiny NOTIFY changed)
-    Q_PROPERTY(qreal fontFootnote READ fontFootnote NOTIFY changed)
-    Q_PROPERTY(qreal fontSmall READ fontSmall NOTIFY changed)
-    Q_PROPERTY(qreal fontCaption READ fontCaption NOTIFY changed)
-    Q_PROPERTY(qreal fontBody READ fontBody NOTIFY changed)
-    Q_PROPERTY(qreal fontBodyLarge READ fontBodyLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontCallout READ fontCallout NOTIFY changed)
-    Q_PROPERTY(qreal fontLead READ fontLead NOTIFY changed)
-    Q_PROPERTY(qreal fontLeadLarge READ fontLeadLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontHeadline READ fontHeadline NOTIFY changed)
-    Q_PROPERTY(qreal fontHeadlineLarge READ fontHeadlineLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontTitleSmall READ fontTitleSmall NOTIFY changed)
-    Q_PROPERTY(qreal fontTitle READ fontTitle NOTIFY changed)
-    Q_PROPERTY(qreal fontTitleLarge READ fontTitleLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontDisplaySmall READ fontDisplaySmall NOTIFY changed)
-    Q_PROPERTY(qreal fontDisplay READ fontDisplay NOTIFY changed)
-    Q_PROPERTY(qreal fontDisplayLarge READ fontDisplayLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontFigure READ fontFigure NOTIFY changed)
-    Q_PROPERTY(qreal fontHero READ fontHero NOTIFY changed)
-    Q_PROPERTY(qreal fontHeroLarge READ fontHeroLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed)
-    Q_PROPERTY(qreal fontPosterLarge READ fontPosterLarge NOTIFY changed)
-    Q_PROPERTY(qreal fontBanner READ fontBanner NOTIFY changed)
     // A dark rim that sets a small mark (a pin, an arrow) off a picture.
     Q_PROPERTY(QColor pictureRim READ pictureRim CONSTANT)
     // The line between the rows of a panel over a picture.
     Q_PROPERTY(QColor pictureSeparator READ pictureSeparator CONSTANT)
+
+    // The type scale: point sizes from the application's font (fontBody),
+    // the smallest first, each named with the offset a screen's design
+    // gives it. Pages read these instead of offsetting the font themselves.
+    // By role: fine print and units fontNano to fontFootnote; a label, a
+    // caption or a list's second line fontSmall and fontCaption; running
+    // text fontBody and fontBodyLarge; a lead line or a section's heading
+    // fontCallout to fontHeadlineLarge; a dialog's or a panel's title
+    // fontTitleSmall to fontDisplaySmall; a page's title, a figure and the
+    // name a page shows fontDisplay to fontHeroLarge; the big figures and
+    // names over a picture fontPoster to fontBanner.
+    Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed) // -3 pt
+    Q_PROPERTY(qreal fontMicro READ fontMicro NOTIFY changed) // -2.5 pt
+    Q_PROPERTY(qreal fontTiny READ fontTiny NOTIFY changed) // -2 pt
+    Q_PROPERTY(qreal fontFootnote READ fontFootnote NOTIFY changed) // -1.5 pt
+    Q_PROPERTY(qreal fontSmall READ fontSmall NOTIFY changed) // -1 pt
+    Q_PROPERTY(qreal fontCaption READ fontCaption NOTIFY changed) // -0.5 pt
+    Q_PROPERTY(qreal fontBody READ fontBody NOTIFY changed) // +0 pt
+    Q_PROPERTY(qreal fontBodyLarge READ fontBodyLarge NOTIFY changed) // +0.5 pt
+    Q_PROPERTY(qreal fontCallout READ fontCallout NOTIFY changed) // +1 pt
+    Q_PROPERTY(qreal fontLead READ fontLead NOTIFY changed) // +2 pt
+    Q_PROPERTY(qreal fontLeadLarge READ fontLeadLarge NOTIFY changed) // +2.5 pt
+    Q_PROPERTY(qreal fontHeadline READ fontHeadline NOTIFY changed) // +3 pt
+    Q_PROPERTY(qreal fontHeadlineLarge READ fontHeadlineLarge NOTIFY changed) // +4 pt
+    Q_PROPERTY(qreal fontTitleSmall READ fontTitleSmall NOTIFY changed) // +5 pt
+    Q_PROPERTY(qreal fontTitle READ fontTitle NOTIFY changed) // +6 pt
+    Q_PROPERTY(qreal fontTitleLarge READ fontTitleLarge NOTIFY changed) // +7 pt
+    Q_PROPERTY(qreal fontDisplaySmall READ fontDisplaySmall NOTIFY changed) // +8 pt
+    Q_PROPERTY(qreal fontDisplay READ fontDisplay NOTIFY changed) // +9 pt
+    Q_PROPERTY(qreal fontDisplayLarge READ fontDisplayLarge NOTIFY changed) // +10 pt
+    Q_PROPERTY(qreal fontFigure READ fontFigure NOTIFY changed) // +11 pt
+    Q_PROPERTY(qreal fontHero READ fontHero NOTIFY changed) // +12 pt
+    Q_PROPERTY(qreal fontHeroLarge READ fontHeroLarge NOTIFY changed) // +14 pt
+    Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed) // +18 pt
+    Q_PROPERTY(qreal fontPosterLarge READ fontPosterLarge NOTIFY changed) // +22 pt
+    Q_PROPERTY(qreal fontBanner READ fontBanner NOTIFY changed) // +24 pt
 
 public:
     ThemeColors();
@@ -187,13 +351,10 @@ public:
     QColor linkVisited() const;
     QColor brightText() const;
     static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
-    static QColor pictureText() { return QColor(0xee, 0xee, 0xee); }
     static QColor pictureEdge() { return QColor(0xff, 0xff, 0xff, 0x24); }
-    static QColor pictureHighlight() { return QColor(0xff, 0xd2, 0x4d); }
     static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }
     static QColor mapLabelGround() { return QColor(0xff, 0xff, 0xff, 0xb0); }
     static QColor mapRoute() { return QColor::fromRgbF(0.9f, 0.12f, 0.12f, 0.8f); }
-    static QColor unknownDifficulty() { return QColor(0x88, 0x88, 0x88); }
     static QColor googleBlue() { return QColor(0x42, 0x85, 0xf4); }
     static QColor googleBluePressed() { return QColor(0x1a, 0x5e, 0xd0); }
     static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
@@ -206,38 +367,124 @@ public:
     static QColor success() { return QColor(0x2f, 0xb3, 0x44); }
     static QColor successFill() { return QColor(0x1f, 0x7a, 0x30); }
     QColor successText() const;
-    QColor zebra() const { return tint(0.03); }
-    QColor surface() const { return tint(0.045); }
-    QColor hover() const { return tint(0.06); }
-    QColor fill() const { return tint(0.08); }
-    QColor divider() const { return tint(0.09); }
-    QColor fillHover() const { return tint(0.12); }
-    QColor track() const { return tint(0.14); }
-    QColor pressed() const { return tint(0.16); }
-    QColor outline() const { return tint(0.35); }
-    QColor disabledText() const { return tint(0.4); }
+    // The amber of a warning's mark and the red of a failure's, as the
+    // message box draws them, before they are made to read as text.
+    static QColor warningAmber() { return QColor(0xe0, 0xa3, 0x3b); }
+    static QColor errorRed() { return QColor(0xd6, 0x45, 0x41); }
+    QColor warningText() const;
+    QColor errorText() const;
+    static QColor gold() { return QColor(0xf5, 0xc5, 0x42); }
+    QColor goldText() const;
+
+    QColor rowStripe() const { return tint(0.03); }
+    QColor rowHover() const { return tint(0.06); }
+    QColor itemHover() const { return tint(0.08); }
+    QColor dropdownRowHover() const { return tint(0.07); }
+    QColor workoutRowHover() const { return tint(0.045); }
+    QColor queueRow() const { return tint(0.08); }
+    QColor queueRowHover() const { return tint(0.13); }
+    QColor indexDisc() const { return tint(0.13); }
+    QColor card() const { return tint(0.045); }
+    static QColor picturePlaceholder() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f); }
+    QColor summaryCard() const { return tint(darkTheme() ? 0.04 : 0.035); }
+    QColor tile() const { return tint(0.05); }
+    QColor readoutTile() const { return tint(0.06); }
+    QColor rideCardHover() const { return tint(0.065); }
+    QColor planCardHover() const { return tint(0.07); }
+    QColor challengeCardHover() const;
+    QColor menuPanel() const { return overWindow(0.06); }
+    QColor popoverPanel() const { return overWindow(0.07); }
+    QColor tipPanel() const { return overWindow(0.08); }
+    QColor quietButton() const { return tint(0.08); }
+    QColor quietButtonHover() const { return tint(0.13); }
+    QColor quietButtonPressed() const { return tint(0.18); }
+    QColor quietButtonDisabled() const { return tint(0.045); }
+    QColor ghostButtonHover() const { return tint(0.045); }
+    QColor choiceSelected() const { return tint(0.13); }
+    QColor buttonDisabled() const { return tint(0.04); }
+    QColor quietFill() const { return tint(0.08); }
+    QColor filterChip() const { return tint(0.08); }
+    QColor filterChipHover() const { return tint(0.12); }
+    QColor menuChip() const { return tint(0.045); }
+    QColor menuChipHover() const { return tint(0.08); }
+    QColor field() const { return tint(0.07); }
+    QColor fieldHover() const { return tint(0.09); }
+    QColor fieldFocus() const { return tint(0.10); }
+    QColor textArea() const { return tint(0.06); }
+    QColor searchField() const { return tint(0.045); }
+    QColor dropdown() const { return tint(0.08); }
+    QColor dropdownHover() const { return tint(0.11); }
+    QColor dropdownOpen() const { return tint(0.14); }
+    QColor indicator() const { return tint(0.07); }
+    QColor indicatorRing() const { return tint(0.35); }
+    QColor switchTrack() const { return tint(0.22); }
+    QColor switchTrackHover() const { return tint(0.30); }
+    QColor switchTrackOnPressed() const;
+    static QColor switchKnobEdge() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.08f); }
+    QColor segmentTrack() const { return tint(darkTheme() ? 0.06 : 0.08); }
+    QColor rangeGroove() const { return tint(0.16); }
+    QColor knobPressed() const;
+    QColor glyphButtonHover() const { return tint(0.10); }
+    QColor glyphButtonPressed() const { return tint(0.16); }
+    QColor glyph() const { return tint(0.75); }
+    QColor glyphDisabled() const { return tint(0.22); }
+    QColor stepGlyphAtBound() const { return tint(0.25); }
+    QColor hairline() const { return tint(0.09); }
+    QColor rule() const { return tint(0.10); }
+    QColor challengeHover() const { return tint(0.10); }
+    QColor tipBorder() const { return tint(0.14); }
+    QColor profileTipBorder() const { return tint(0.13); }
+    static QColor swatchEdge() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.25f); }
+    QColor progressTrack() const { return tint(0.12); }
+    QColor barTrack() const { return tint(0.10); }
+    QColor stepTrack() const { return tint(0.13); }
+    QColor zoneTrack() const { return tint(0.07); }
+    QColor courseMark() const { return tint(0.7); }
+    QColor busyRing() const { return tint(0.14); }
+    QColor dayRing() const { return tint(0.2); }
+    QColor avatarDisc() const { return tint(0.25); }
+    QColor loadBar() const { return tint(0.11); }
+    QColor loadBarHeavy() const { return tint(0.24); }
     QColor bodyText() const { return tint(0.82); }
+    QColor valueText() const { return tint(0.85); }
+    QColor disabledLabel() const { return tint(0.4); }
+    QColor quietDisabledLabel() const { return tint(0.45); }
+    QColor tabDisabledLabel() const { return tint(0.28); }
     QColor ink() const { return tint(1.0); }
-    QColor raised() const;
-    QColor veil() const;
-    QColor windowClear() const;
     QColor selected() const { return accent(0.16); }
-    QColor marked() const { return accent(0.1); }
-    QColor accentLine() const { return accent(0.6); }
+    QColor navSelected() const { return accent(0.18); }
+    QColor workoutSelected() const { return accent(0.14); }
+    QColor rideCardSelected() const { return accent(darkTheme() ? 0.16 : 0.12); }
+    QColor accentNote() const { return accent(0.12); }
+    QColor ownRow() const { return accent(0.10); }
+    QColor leaderboardOwnRow() const { return accent(0.22); }
+    QColor accentBorder() const { return accent(0.6); }
+    QColor focusRing() const { return accent(0.5); }
+    QColor categoryChipBorder() const { return accent(0.55); }
+    QColor optionBorder() const { return accent(0.7); }
+    QColor workoutRowBorder() const { return accent(0.75); }
+    QColor workoutRowBorderIdle() const { return accent(0.4); }
     QColor accentHover() const;
     QColor accentPressed() const;
-    QColor knobPressed() const;
     QColor buttonHover() const;
-    static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
-    static QColor edge() { return QColor(0, 0, 0, 0x26); }
-    static QColor award() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.16f); }
-    static QColor awardLine() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.4f); }
+    QColor accentWash() const { return accent(0.16); }
+    QColor informationWash() const;
+    static QColor warningWash() { return washOf(warningAmber(), 0.16); }
+    static QColor errorWash() { return washOf(errorRed(), 0.16); }
+    QColor successNote() const { return washOf(successText(), 0.12); }
+    QColor successNoteBorder() const { return washOf(successText(), 0.5); }
+    QColor errorNote() const { return washOf(error(), 0.12); }
+    QColor errorNoteBorder() const { return washOf(error(), 0.5); }
+    static QColor warningNote() { return QColor::fromRgbF(0.96f, 0.70f, 0.0f, 0.14f); }
+    static QColor uploadsNote() { return QColor::fromRgbF(1.0f, 0.70f, 0.18f, 0.14f); }
+    static QColor awardWash() { return washOf(gold(), 0.10); }
+    static QColor awardLine() { return washOf(gold(), 0.40); }
+    QColor badgeWash() const { return washOf(gold(), darkTheme() ? 0.16 : 0.2); }
+    QColor veil() const;
+    QColor labelVeil() const;
+    QColor windowClear() const;
     static QColor neutralFill() { return QColor::fromRgbF(0, 0, 0, 0.62f); }
-    QColor profileTone() const;
     QColor profileRange() const;
-    QColor chartBar() const { return tint(0.11); }
-    QColor chartBarStrong() const { return tint(0.24); }
-    QColor accentLineFaint() const { return accent(0.4); }
     QColor modalScrim() const;
     static QColor pictureVeil() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.55f); }
     static QColor pictureVeilDeep() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.86f); }
@@ -306,6 +553,11 @@ private:
     static QColor tint(double alpha);
     // The palette's highlight at `alpha`.
     static QColor accent(double alpha);
+    // The window's colour with its text laid over it at `alpha`: opaque.
+    static QColor overWindow(double alpha);
+    // `color` at `alpha`.
+    static QColor washOf(const QColor& color, double alpha);
+    static bool darkTheme();
     // The application font's point size moved by `points`.
     static qreal fontStep(qreal points);
 };

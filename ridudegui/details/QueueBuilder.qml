@@ -27,7 +27,7 @@ Pane {
         SystemPalette { id: ibPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: width / 2
-            color: !ib.enabled ? "transparent" : ib.pressed ? ThemeColors.pressed : ib.hovered ? ThemeColors.hover : "transparent"
+            color: !ib.enabled ? "transparent" : ib.pressed ? ThemeColors.glyphButtonPressed : ib.hovered ? ThemeColors.glyphButtonHover : "transparent"
             border.width: ib.visualFocus ? 1 : 0
             border.color: ibPal.highlight
         }
@@ -36,7 +36,7 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pointSize: ThemeColors.fontSmall
-            color: ib.enabled ? ThemeColors.mutedText : ThemeColors.disabledText
+            color: ib.enabled ? ThemeColors.glyph : ThemeColors.glyphDisabled
         }
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: 500
@@ -51,7 +51,7 @@ Pane {
             Layout.fillWidth: true
             Layout.preferredHeight: headerCol.implicitHeight + 32
             radius: 16
-            color: ThemeColors.surface
+            color: ThemeColors.card
             ColumnLayout {
                 id: headerCol
                 anchors.left: parent.left
@@ -83,7 +83,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 16
-            color: ThemeColors.surface
+            color: ThemeColors.card
 
             ListView {
                 id: queueList
@@ -112,7 +112,7 @@ Pane {
                     height: rowContent.implicitHeight + 16
                     radius: 12
                     color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                                 : rowHover.hovered ? ThemeColors.queueRowHover : ThemeColors.queueRow
                     HoverHandler { id: rowHover }
 
                     Rectangle {
@@ -137,7 +137,7 @@ Pane {
                             implicitWidth: 26
                             implicitHeight: 26
                             radius: 13
-                            color: ThemeColors.fillHover
+                            color: ThemeColors.indexDisc
                             Label {
                                 anchors.centerIn: parent
                                 text: row.index + 1
@@ -213,7 +213,7 @@ Pane {
             Layout.preferredHeight: totalsGrid.implicitHeight + 32
             visible: root.hasRides
             radius: 16
-            color: ThemeColors.surface
+            color: ThemeColors.card
             GridLayout {
                 id: totalsGrid
                 anchors.left: parent.left
@@ -263,8 +263,8 @@ Pane {
                 }
                 background: Rectangle {
                     radius: 12
-                    color: !clearButton.enabled ? ThemeColors.surface
-                           : clearButton.pressed || clearButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                    color: !clearButton.enabled ? ThemeColors.quietButtonDisabled
+                           : clearButton.pressed || clearButton.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
                     border.width: clearButton.visualFocus ? 2 : 0
                     border.color: pal.highlight
                 }
@@ -292,7 +292,7 @@ Pane {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: !startButton.enabled ? ThemeColors.fill
+                        color: !startButton.enabled ? ThemeColors.quietFill
                                : startButton.pressed ? ThemeColors.accentPressed
                                : startButton.hovered ? ThemeColors.accentHover : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0

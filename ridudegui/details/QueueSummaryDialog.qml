@@ -29,7 +29,7 @@ DialogSheet {
         Layout.preferredWidth: 1
         Layout.preferredHeight: tileCol.implicitHeight + 24
         radius: 12
-        color: ThemeColors.surface
+        color: ThemeColors.tile
         ColumnLayout {
             id: tileCol
             anchors.left: parent.left
@@ -146,7 +146,7 @@ DialogSheet {
                                 anchors.centerIn: parent
                                 text: star.filled ? "★" : "☆"
                                 font.pointSize: 16
-                                color: star.filled ? ThemeColors.readable("#f5c542") : ThemeColors.faintText
+                                color: star.filled ? ThemeColors.goldText : ThemeColors.faintText
                             }
                             MouseArea {
                                 anchors.fill: parent

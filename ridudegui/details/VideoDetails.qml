@@ -43,7 +43,7 @@ Pane {
         rightPadding: 12
         background: Rectangle {
             radius: 9
-            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.fillHover : ThemeColors.fill
+            color: !sb.enabled ? ThemeColors.quietButtonDisabled : (sb.pressed || sb.hovered) ? ThemeColors.quietButtonHover : ThemeColors.quietButton
             border.width: sb.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -127,7 +127,7 @@ Pane {
                     Layout.preferredWidth: root.compact ? Math.round(height * heroAspect) : -1
                     Layout.maximumWidth: root.compact ? Math.round(height * heroAspect) : Number.POSITIVE_INFINITY
                     radius: 16
-                    color: ThemeColors.surface
+                    color: ThemeColors.card
                     clip: true
                     Image {
                         id: heroImage
@@ -170,7 +170,7 @@ Pane {
                                                      : cardCol.narrow ? 460 : 330
                 Layout.minimumHeight: root.compact ? 200 : cardCol.narrow ? 360 : 260
                 radius: 16
-                color: ThemeColors.surface
+                color: ThemeColors.card
 
                 ColumnLayout {
                     id: cardCol
@@ -243,7 +243,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
 
                     GridLayout {
                         id: statsGrid
@@ -293,7 +293,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
 
                     GridLayout {
                         Layout.fillWidth: true
@@ -356,7 +356,7 @@ Pane {
                                     width: ListView.view.width
                                     height: Math.max(32, courseLabel.implicitHeight + 12)
                                     radius: 9
-                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.fill : "transparent"
+                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.itemHover : "transparent"
                                     HoverHandler { id: courseHover }
                                     Rectangle {
                                         id: courseDot
@@ -558,7 +558,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
                 border.color: pal.highlight
                 border.width: backToListButton.visualFocus ? 2 : 0
             }
@@ -585,7 +585,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: !selectRide.enabled ? ThemeColors.fill
+                color: !selectRide.enabled ? ThemeColors.quietFill
                        : selectRide.pressed ? ThemeColors.accentPressed
                        : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
                 border.color: pal.highlightedText
@@ -599,7 +599,7 @@ Pane {
         id: downloadControlsComponent
         Rectangle {
             radius: 12
-            color: ThemeColors.surface
+            color: ThemeColors.card
             implicitHeight: dlRow.implicitHeight + 12
             RowLayout {
                 id: dlRow
@@ -630,7 +630,7 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 160
                     Layout.alignment: Qt.AlignVCenter
-                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.track }
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.stepTrack }
                     contentItem: Item {
                         implicitHeight: 6
                         Rectangle {
@@ -680,7 +680,7 @@ Pane {
         Rectangle {
             id: profileBox
             radius: 16
-            color: ThemeColors.surface
+            color: ThemeColors.card
             RideProfileItem {
                 id: rideProfile
                 anchors.fill: parent
@@ -699,7 +699,7 @@ Pane {
                 z: 10
                 color: pal.window
                 border.width: 1
-                border.color: ThemeColors.divider
+                border.color: ThemeColors.profileTipBorder
                 radius: 8
                 width: profileTipLabel.implicitWidth + 16
                 height: profileTipLabel.implicitHeight + 10

@@ -15,7 +15,7 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     radius: 16
-    color: ThemeColors.surface
+    color: ThemeColors.card
     implicitHeight: titleRow.implicitHeight + body.implicitHeight + 56
 
     HomeTitleRow {

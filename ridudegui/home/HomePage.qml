@@ -199,7 +199,7 @@ Rectangle {
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         radius: 16
-        color: ThemeColors.surface
+        color: ThemeColors.card
         implicitHeight: postColumn.implicitHeight
         TextMetrics { id: subtitleMetrics; text: "Ag"; font: postSubtitle.font }
         ColumnLayout {
@@ -499,7 +499,7 @@ Rectangle {
                             bottomPadding: 5
                             background: Rectangle {
                                 radius: height / 2
-                                color: parent.reason === "new" ? ThemeColors.successFill : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
+                                color: parent.reason === "new" ? ThemeColors.successFill : parent.reason === "scheduled" ? "#206bc4" : ThemeColors.gold
                             }
                         }
                         Label {
@@ -613,7 +613,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: !!(page.status && page.status.retryUploadsVisible)
                     radius: 14
-                    color: ThemeColors.caution
+                    color: ThemeColors.uploadsNote
                     implicitHeight: uploadsRow.implicitHeight + 24
                     RowLayout {
                         id: uploadsRow
@@ -889,8 +889,7 @@ Rectangle {
                                         x: parent.width * modelData / 100 - 1
                                         width: 2
                                         height: parent.height
-                                        color: pal.window
-                                        opacity: 0.8
+                                        color: ThemeColors.veil
                                     }
                                 }
                             }
@@ -1076,7 +1075,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: challengeRow.index > 0
                                     implicitHeight: 1
-                                    color: ThemeColors.divider
+                                    color: ThemeColors.hairline
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -1175,7 +1174,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: recentRow.index > 0
                                     implicitHeight: 1
-                                    color: ThemeColors.divider
+                                    color: ThemeColors.hairline
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true

@@ -869,7 +869,7 @@ Item {
         height: 40
         width: cardButtonLabel.implicitWidth + 28
         radius: 8
-        color: primary ? (cardButtonArea.pressed ? Qt.rgba(0.14, 0.55, 0.30, 1) : Qt.rgba(0.12, 0.52, 0.29, 1))
+        color: primary ? (cardButtonArea.pressed ? cardButton.constants.queuePrimaryPressed : cardButton.constants.queuePrimary)
                        : (cardButtonArea.pressed ? cardButton.constants.queueButtonPressed
                                                  : cardButton.constants.queueButton)
         border.width: primary ? 0 : 1

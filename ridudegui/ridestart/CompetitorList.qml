@@ -46,7 +46,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         }
         RowLayout {
             id: headingRow
@@ -65,7 +65,7 @@ ColumnLayout {
         color: "transparent"
         radius: 10
         border.width: list.activeFocus ? 1 : 0
-        border.color: ThemeColors.accentLine
+        border.color: ThemeColors.focusRing
 
         ListView {
             id: list
@@ -93,8 +93,7 @@ ColumnLayout {
             visible: list.count === 0 && frame.emptyShown
             text: frame.emptyText
             font.family: "Inter"
-            color: pal.windowText
-            opacity: 0.7
+            color: ThemeColors.mutedText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
         }

@@ -41,7 +41,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.surface
+                color: ThemeColors.card
 
                 // The ride's profile in its slope colours, with distance
                 // and altitude marks, as the ride's other profiles show it.
@@ -76,8 +76,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.courseMark
                 }
                 Rectangle {
                     id: endLine
@@ -87,8 +86,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.courseMark
                 }
             }
 
@@ -97,7 +95,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.surface
+                color: ThemeColors.card
                 Image {
                     anchors.fill: parent
                     anchors.margins: 4

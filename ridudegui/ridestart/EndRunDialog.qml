@@ -12,7 +12,7 @@ DialogSheet {
     required property EndRunDialogBackend ert
     readonly property EndRunDialogBackend m: ert
     readonly property PostRideSummary s: m ? m.summary : null
-    readonly property color card: ThemeColors.surface
+    readonly property color card: ThemeColors.summaryCard
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color goldText: dark ? "#ffe08a" : "#8a6400"
     readonly property bool wide: width >= 1000
@@ -196,7 +196,7 @@ DialogSheet {
         Layout.fillWidth: true
         implicitHeight: bestRow.implicitHeight + 24
         radius: 12
-        color: ThemeColors.award
+        color: ThemeColors.awardWash
         border.width: 1
         border.color: ThemeColors.awardLine
         RowLayout {
@@ -232,7 +232,7 @@ DialogSheet {
         visible: root.s !== null
         Layout.fillWidth: true
         spacing: 14
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.rule }
         GridLayout {
             id: tiles
             readonly property int count: root.m ? root.m.bigNumbers.length : 0
@@ -257,7 +257,7 @@ DialogSheet {
                         visible: !tile.firstOfRow
                         width: 1
                         height: parent.height
-                        color: ThemeColors.divider
+                        color: ThemeColors.rule
                     }
                     BigNumber {
                         id: stat
@@ -272,7 +272,7 @@ DialogSheet {
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.rule }
     }
 
     // When the figures cover less than the saved file holds.
@@ -323,9 +323,9 @@ DialogSheet {
                     showMarkers: true
                     transparentBackground: true
                     themeColor: pal.window
-                    // A quiet tone of the window under the labels, which are
-                    // drawn in the text colour: they keep 4.5:1 on it.
-                    profileColor: ThemeColors.profileTone
+                    // The slope colours stand on the card; the labels, drawn
+                    // in the text colour, on plates of the window's.
+                    labelGround: pal.window
                     highlightStartDistance: root.m ? root.m.courseStartDistance : -1
                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"
@@ -345,7 +345,7 @@ DialogSheet {
                             Layout.minimumWidth: 0
                             implicitHeight: bestNumber.implicitHeight + 18
                             radius: 10
-                            color: ThemeColors.surface
+                            color: ThemeColors.tile
                             BigNumber {
                                 id: bestNumber
                                 anchors.left: parent.left
@@ -402,7 +402,7 @@ DialogSheet {
                                 Layout.fillWidth: true
                                 height: 9
                                 radius: 4.5
-                                color: ThemeColors.fill
+                                color: ThemeColors.zoneTrack
                                 Rectangle {
                                     visible: zoneRow.modelData.fraction > 0
                                     width: parent.width * Math.max(0, zoneRow.modelData.fraction)

@@ -53,7 +53,7 @@ Item {
             width: ListView.view.width
             height: 30
             radius: 8
-            color: index % 2 === 1 ? ThemeColors.zebra : "transparent"
+            color: index % 2 === 1 ? ThemeColors.rowStripe : "transparent"
             border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
             border.color: pal.highlight
 

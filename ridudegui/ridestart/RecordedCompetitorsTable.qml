@@ -144,7 +144,7 @@ Item {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? ThemeColors.selected
-                                : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
+                                : chip.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -288,8 +288,8 @@ Item {
                                       : Math.max(30, wideContent.implicitHeight + 8)
                 radius: 8
                 color: selected ? table.selectionColor
-                     : isOwnRiderRole ? ThemeColors.marked
-                     : index % 2 === 1 ? ThemeColors.zebra : "transparent"
+                     : isOwnRiderRole ? ThemeColors.ownRow
+                     : index % 2 === 1 ? ThemeColors.rowStripe : "transparent"
                 border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
                 border.color: pal.highlight
 
@@ -379,8 +379,7 @@ Item {
                         : table.offline ? qsTr("You're offline. Earlier rides on this course load once you're connected.")
                         : qsTr("Couldn't load the earlier rides on this course.")
                     font.family: "Inter"
-                    color: pal.windowText
-                    opacity: 0.7
+                    color: ThemeColors.mutedText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                 }

@@ -44,7 +44,7 @@ Item {
     component ActionButton: Button {
         id: action
         property color textColor: pal.windowText
-        property color fill: ThemeColors.fill
+        property color fill: ThemeColors.quietButton
         property color focusColor: pal.highlight
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -121,7 +121,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: courseColumn.implicitHeight + 32
                     radius: 16
-                    color: ThemeColors.surface
+                    color: ThemeColors.card
 
                     ColumnLayout {
                         id: courseColumn
@@ -157,7 +157,7 @@ Item {
                         Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: 1
-                            color: ThemeColors.divider
+                            color: ThemeColors.hairline
                         }
                         RowLayout {
                             Layout.fillWidth: true
@@ -215,7 +215,7 @@ Item {
                         id: workoutTabs
                         objectName: "workoutTabs"
                         Layout.fillWidth: true
-                        underline: ThemeColors.divider
+                        underline: ThemeColors.hairline
                         model: [
                             { text: qsTr("Workout"), name: "workoutTab" },
                             { text: qsTr("Coach"), name: "coachTab", enabled: page.m ? page.m.coachEnabled : true,
@@ -252,7 +252,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: ThemeColors.surface
+                        color: ThemeColors.card
                         StackLayout {
                             anchors.fill: parent
                             anchors.margins: 16
@@ -321,7 +321,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
                                         radius: 16
-                                        color: ThemeColors.fill
+                                        color: ThemeColors.quietFill
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
@@ -439,7 +439,7 @@ Item {
                                                     rightPadding: 10
                                                     topPadding: 3
                                                     bottomPadding: 3
-                                                    background: Rectangle { radius: height / 2; color: ThemeColors.fill }
+                                                    background: Rectangle { radius: height / 2; color: ThemeColors.quietFill }
                                                 }
                                             }
                                         }
@@ -600,7 +600,7 @@ Item {
                             objectName: "heroPlaceholder"
                             anchors.fill: parent
                             visible: heroImage.status !== Image.Ready
-                            color: ThemeColors.surface
+                            color: ThemeColors.card
                             Label {
                                 anchors.centerIn: parent
                                 visible: heroImage.status === Image.Loading
@@ -631,7 +631,7 @@ Item {
                         id: competitorTabs
                         objectName: "competitorTabs"
                         Layout.fillWidth: true
-                        underline: ThemeColors.divider
+                        underline: ThemeColors.hairline
                         model: [
                             { text: qsTr("Recorded Competitors") },
                             { text: qsTr("Live Competitors"), name: "liveTab", enabled: page.m ? page.m.hasLiveCompetitors : false }
@@ -639,7 +639,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: ThemeColors.surface
+                        color: ThemeColors.card
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12
@@ -682,7 +682,7 @@ Item {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
                 textColor: ThemeColors.accentText
-                fill: pressed || hovered ? ThemeColors.fillHover : ThemeColors.fill
+                fill: pressed || hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
                 onClicked: if (page.m) page.m.requestBack()
             }
             ActionButton {
@@ -693,7 +693,7 @@ Item {
                 enabled: page.m ? page.m.startButtonEnabled : false
                 // Disabled, it tells why: read as clearly as the labels.
                 textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
-                fill: !enabled ? ThemeColors.fill
+                fill: !enabled ? ThemeColors.quietFill
                       : pressed ? ThemeColors.accentPressed
                       : hovered ? ThemeColors.accentHover : pal.highlight
                 focusColor: pal.highlightedText

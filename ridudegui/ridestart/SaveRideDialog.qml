@@ -54,7 +54,7 @@ DialogSheet {
             background: Rectangle {
                 implicitHeight: 6
                 radius: 3
-                color: ThemeColors.track
+                color: ThemeColors.barTrack
             }
             contentItem: Item {
                 implicitHeight: 6

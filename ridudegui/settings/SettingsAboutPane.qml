@@ -190,7 +190,7 @@ Rectangle {
                                 anchors.right: parent.right
                                 anchors.bottom: parent.bottom
                                 height: 1
-                                color: ThemeColors.divider
+                                color: ThemeColors.hairline
                             }
                         }
                     }

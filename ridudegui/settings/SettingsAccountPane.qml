@@ -25,7 +25,7 @@ SettingsPaneFrame {
         property string value: ""
         text: value !== "" ? value : qsTr("Not Logged In")
         textFormat: Text.PlainText
-        color: value !== "" ? ThemeColors.bodyText : ThemeColors.faintText
+        color: value !== "" ? ThemeColors.valueText : ThemeColors.faintText
     }
 
     SettingsGroupBox {

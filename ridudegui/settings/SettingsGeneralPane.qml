@@ -153,7 +153,7 @@ SettingsPaneFrame {
                     color: root.pal.windowText
                     background: Rectangle {
                         radius: 10
-                        color: ThemeColors.fill
+                        color: ThemeColors.textArea
                         border.width: issueDescription.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

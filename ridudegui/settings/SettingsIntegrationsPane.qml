@@ -90,8 +90,7 @@ SettingsPaneFrame {
         Layout.topMargin: 16
         Layout.bottomMargin: -8
         wrapMode: Text.WordWrap
-        color: root.pal.windowText
-        opacity: 0.65
+        color: ThemeColors.mutedText
         text: qsTr("Connect a partner app and Velomira will upload your rides to it automatically.")
     }
 
@@ -164,7 +163,7 @@ SettingsPaneFrame {
                     onTextEdited: root.m.intervalsIcuApiKey = text
                     background: Rectangle {
                         radius: 10
-                        color: ThemeColors.fill
+                        color: ThemeColors.textArea
                         border.width: apiKeyField.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

@@ -131,7 +131,7 @@ Rectangle {
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     width: 1
-                    color: ThemeColors.divider
+                    color: ThemeColors.hairline
                 }
 
                 Flickable {
@@ -185,8 +185,8 @@ Rectangle {
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 10
-                                    color: entry.selected ? ThemeColors.selected
-                                         : entryMouse.containsMouse ? ThemeColors.hover
+                                    color: entry.selected ? ThemeColors.navSelected
+                                         : entryMouse.containsMouse ? ThemeColors.rowHover
                                          : "transparent"
                                 }
                                 Rectangle {

@@ -96,8 +96,7 @@ SettingsPaneFrame {
                 Layout.bottomMargin: 6
                 textFormat: Text.RichText
                 wrapMode: Text.WordWrap
-                color: root.pal.windowText
-                opacity: 0.65
+                color: ThemeColors.mutedText
                 text: qsTr("Your FTP is used to estimate ride times. Velomira works it out from your rides, or you can enter your own <i>Functional Threshold Power</i> below.")
             }
             SettingsRow {

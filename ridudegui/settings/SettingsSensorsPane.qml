@@ -78,7 +78,7 @@ SettingsPaneFrame {
         objectName: "staleNotice"
         Layout.fillWidth: true
         visible: root.m.hasStaleSensor
-        color: ThemeColors.marked
+        color: ThemeColors.accentNote
         radius: 14
         Layout.preferredHeight: staleRow.implicitHeight + 28
 

@@ -113,7 +113,7 @@ SettingsPaneFrame {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 120
                 radius: 10
-                color: ThemeColors.surface
+                color: ThemeColors.tile
 
                 ListView {
                     id: folderList
@@ -141,8 +141,8 @@ SettingsPaneFrame {
                         background: Rectangle {
                             radius: 8
                             color: folderRow.index === folderList.currentIndex
-                                   ? ThemeColors.selected
-                                   : folderRow.hovered ? ThemeColors.hover : "transparent"
+                                   ? ThemeColors.navSelected
+                                   : folderRow.hovered ? ThemeColors.rowHover : "transparent"
                         }
                         onClicked: folderList.currentIndex = index
                     }

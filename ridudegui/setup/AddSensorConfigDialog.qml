@@ -116,7 +116,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: suggestionRow.implicitHeight + 20
                 radius: 12
-                color: ThemeColors.marked
+                color: ThemeColors.accentNote
                 RowLayout {
                     id: suggestionRow
                     anchors.fill: parent
@@ -282,7 +282,7 @@ DialogSheet {
             radius: 12
             color: pal.window
             border.width: 1
-            border.color: ThemeColors.accentLine
+            border.color: ThemeColors.accentBorder
             ColumnLayout {
                 id: overwriteColumn
                 anchors.fill: parent

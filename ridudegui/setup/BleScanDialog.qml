@@ -30,7 +30,7 @@ DialogSheet {
         Layout.preferredWidth: 100
         implicitHeight: tileText.implicitHeight + 20
         radius: 12
-        color: ThemeColors.surface
+        color: ThemeColors.readoutTile
         ColumnLayout {
             id: tileText
             anchors.left: parent.left
@@ -70,7 +70,7 @@ DialogSheet {
         Layout.fillWidth: true
         implicitHeight: warning.implicitHeight + 24
         radius: 12
-        color: ThemeColors.caution
+        color: ThemeColors.warningNote
         Label {
             id: warning
             anchors.fill: parent
@@ -117,7 +117,7 @@ DialogSheet {
         Layout.fillWidth: true
         Layout.preferredHeight: 180
         radius: 14
-        color: ThemeColors.surface
+        color: ThemeColors.card
         border.width: deviceList.activeFocus ? 2 : 0
         border.color: pal.highlight
         ListView {
@@ -138,7 +138,7 @@ DialogSheet {
                 implicitHeight: 36
                 radius: 9
                 color: current ? ThemeColors.selected
-                     : rowHover.hovered ? ThemeColors.hover
+                     : rowHover.hovered ? ThemeColors.rowHover
                      : "transparent"
                 HoverHandler { id: rowHover }
                 TapHandler { onTapped: root.m.currentDeviceIndex = deviceRow.index }
@@ -299,7 +299,7 @@ DialogSheet {
             Layout.fillWidth: true
             implicitHeight: Math.min(status.implicitHeight, status.fontInfo.pixelSize * 4 * 1.3) + 16
             radius: 10
-            color: ThemeColors.surface
+            color: ThemeColors.card
             clip: true
             // Wrapped at the footer's width rather than at the width the footer's
             // layout gives the box, so that the box's height is known before that layout runs.

@@ -30,7 +30,7 @@ DialogSheet {
             implicitWidth: 240
             implicitHeight: 6
             radius: 3
-            color: ThemeColors.track
+            color: ThemeColors.barTrack
         }
         contentItem: Item {
             implicitWidth: 240

@@ -122,7 +122,7 @@ DialogSheet {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         }
     }
 
@@ -133,7 +133,7 @@ DialogSheet {
         visible: html !== ""
         implicitHeight: cardText.implicitHeight + 28
         radius: 14
-        color: ThemeColors.surface
+        color: ThemeColors.card
         Label {
             id: cardText
             anchors.left: parent.left
@@ -205,7 +205,7 @@ DialogSheet {
                     Layout.preferredWidth: 1
                     implicitHeight: 4
                     radius: 2
-                    color: index <= root.currentPage ? pal.highlight : ThemeColors.track
+                    color: index <= root.currentPage ? pal.highlight : ThemeColors.stepTrack
                 }
             }
         }
@@ -258,7 +258,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: profileGrid.implicitHeight + 36
                 radius: 16
-                color: ThemeColors.surface
+                color: ThemeColors.card
                 GridLayout {
                     id: profileGrid
                     anchors.left: parent.left
@@ -353,7 +353,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: rideRows.implicitHeight
                 radius: 16
-                color: ThemeColors.surface
+                color: ThemeColors.card
                 ColumnLayout {
                     id: rideRows
                     anchors.left: parent.left
@@ -415,7 +415,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: shortcutsText.implicitHeight + 32
                 radius: 16
-                color: ThemeColors.surface
+                color: ThemeColors.card
                 Label {
                     id: shortcutsText
                     anchors.left: parent.left
@@ -451,7 +451,7 @@ DialogSheet {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         },
         RowLayout {
             Layout.fillWidth: true
@@ -471,7 +471,7 @@ DialogSheet {
                 onClicked: root.m.cancelWizard()
                 background: Rectangle {
                     radius: 10
-                    color: cancelButton.hovered ? ThemeColors.fill : "transparent"
+                    color: cancelButton.hovered ? ThemeColors.itemHover : "transparent"
                     border.width: cancelButton.visualFocus ? 1 : 0
                     border.color: pal.highlight
                 }

@@ -146,9 +146,10 @@ DialogSheet {
         Layout.fillWidth: true
         Layout.preferredHeight: Math.max(statusLabel.implicitHeight, statusMark.height) + 20
         radius: 12
-        color: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, tone === "success" || tone === "failure" ? 0.12 : 0.07)
+        color: tone === "success" ? ThemeColors.successNote
+             : tone === "failure" ? ThemeColors.errorNote : ThemeColors.accentNote
         border.width: tone === "success" || tone === "failure" ? 1 : 0
-        border.color: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.5)
+        border.color: tone === "success" ? ThemeColors.successNoteBorder : ThemeColors.errorNoteBorder
         Item {
             id: statusMark
             objectName: "statusMark"

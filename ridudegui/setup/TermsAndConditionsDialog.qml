@@ -30,8 +30,7 @@ DialogSheet {
         ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         background: Rectangle {
             radius: 14
-            color: pal.windowText
-            opacity: 0.045
+            color: ThemeColors.card
         }
 
         Label {

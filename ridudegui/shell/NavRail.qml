@@ -90,9 +90,9 @@ Rectangle {
         background: Rectangle {
             implicitWidth: 220
             radius: 14
-            color: ThemeColors.raised
+            color: ThemeColors.menuPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.rule
         }
     }
 
@@ -103,7 +103,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? ThemeColors.fill : "transparent"
+            color: calmItem.highlighted ? ThemeColors.itemHover : "transparent"
         }
         contentItem: Label {
             text: calmItem.text
@@ -120,7 +120,7 @@ Rectangle {
         bottomPadding: 4
         contentItem: Rectangle {
             implicitHeight: 1
-            color: ThemeColors.divider
+            color: ThemeColors.rule
         }
     }
 
@@ -152,8 +152,8 @@ Rectangle {
             anchors.leftMargin: 6
             anchors.rightMargin: 6
             radius: 8
-            color: highlight.selected ? ThemeColors.selected
-                 : highlight.hovered ? ThemeColors.hover : "transparent"
+            color: highlight.selected ? ThemeColors.navSelected
+                 : highlight.hovered ? ThemeColors.rowHover : "transparent"
         }
         Rectangle {
             visible: highlight.selected
@@ -284,7 +284,7 @@ Rectangle {
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
                     radius: 8
-                    color: lightsMouse.containsMouse ? ThemeColors.hover : "transparent"
+                    color: lightsMouse.containsMouse ? ThemeColors.rowHover : "transparent"
                 }
 
                 Grid {
@@ -365,10 +365,11 @@ Rectangle {
                     height: width
 
                     Rectangle {
+                        objectName: "avatarDisc"
                         anchors.fill: parent
                         radius: width / 2
                         visible: !avatar.hasPicture
-                        color: rail.userSignedIn ? pal.highlight : ThemeColors.track
+                        color: rail.userSignedIn ? pal.highlight : ThemeColors.avatarDisc
 
                         Label {
                             anchors.centerIn: parent

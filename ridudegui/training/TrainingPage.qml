@@ -97,9 +97,9 @@ Rectangle {
     function dotColor(s) {
         if (s.status === "completed") return green
         if (s.status === "missed") return red
-        if (s.status === "skipped") return ThemeColors.fill
+        if (s.status === "skipped") return ThemeColors.quietFill
         if (pct(s) >= 0) return amber
-        return ThemeColors.divider
+        return ThemeColors.hairline
     }
     function toggleWeek(week) {
         const copy = Object.assign({}, openWeeks)
@@ -255,9 +255,9 @@ Rectangle {
         implicitHeight: radioRow.implicitHeight + 24
         background: Rectangle {
             radius: 12
-            color: ThemeColors.fill
+            color: ThemeColors.quietFill
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
-            border.color: ThemeColors.accentLine
+            border.color: ThemeColors.optionBorder
         }
         contentItem: RowLayout {
             id: radioRow
@@ -308,7 +308,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             color: icon.hovered ? pal.windowText : ThemeColors.faintText
         }
-        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.fill : "transparent" }
+        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.itemHover : "transparent" }
     }
 
     component SessionIcons: Row {
@@ -359,13 +359,13 @@ Rectangle {
         width: parent ? parent.width : 0
         height: 60
         radius: 12
-        color: now ? ThemeColors.marked : "transparent"
+        color: now ? ThemeColors.accentNote : "transparent"
 
         Rectangle {
             visible: srow.index > 0 && !srow.now
             width: parent.width
             height: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         }
 
         RowLayout {
@@ -385,7 +385,7 @@ Rectangle {
                 Layout.preferredWidth: srow.pg.colThumb
                 Layout.preferredHeight: 36
                 radius: 8
-                color: ThemeColors.fill
+                color: ThemeColors.quietFill
                 Graph {
                     anchors.fill: parent
                     anchors.topMargin: 4; anchors.bottomMargin: 4; anchors.leftMargin: 6; anchors.rightMargin: 6
@@ -553,9 +553,9 @@ Rectangle {
         background: Rectangle {
             radius: 12
             color: chip.selected ? ThemeColors.selected
-                 : chip.hovered ? ThemeColors.fill : ThemeColors.surface
+                 : chip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
             border.width: chip.selected || chip.visualFocus ? 1 : 0
-            border.color: ThemeColors.accentLine
+            border.color: ThemeColors.categoryChipBorder
         }
         contentItem: Item {
             implicitWidth: chipRow.implicitWidth
@@ -594,7 +594,7 @@ Rectangle {
         background: Rectangle {
             radius: 16
             clip: true
-            color: card.hovered ? ThemeColors.hover : ThemeColors.surface
+            color: card.hovered ? ThemeColors.planCardHover : ThemeColors.card
             border.width: card.mine || card.visualFocus ? 2 : 0
             border.color: pal.highlight
             // The strip's top corners follow the card's: a rounded shape cut to 4 px.
@@ -620,7 +620,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 GlassTag { text: card.categoryName; fill: ThemeColors.fillUnderText(card.categoryColor) }
-                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.fill; color: pal.windowText }
+                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.quietFill; color: pal.windowText }
                 GlassTag {
                     visible: card.mine
                     text: qsTr("Your plan · week %1").arg(page.p.currentWeek || 1)
@@ -769,7 +769,7 @@ Rectangle {
                             onClicked: page.section = "workouts"
                         }
                     }
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
                 }
 
                 // Nobody signed in: nothing is asked for, and the page says why.
@@ -1165,7 +1165,7 @@ Rectangle {
                                                     id: dayRing
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
-                                                    readonly property color faintRing: ThemeColors.track
+                                                    readonly property color faintRing: ThemeColors.dayRing
                                                     readonly property color doneFill: Qt.rgba(0.247, 0.749, 0.498, 0.16)
                                                     color: day.dayState === "done" ? doneFill
                                                          : day.dayState === "today" ? pal.highlight : "transparent"
@@ -1177,7 +1177,7 @@ Rectangle {
                                                         visible: day.dayState === "rest"
                                                         anchors.centerIn: parent
                                                         width: 5; height: 5; radius: 2.5
-                                                        color: ThemeColors.fill
+                                                        color: ThemeColors.quietFill
                                                     }
                                                     Label {
                                                         anchors.centerIn: parent
@@ -1210,7 +1210,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 16
                                         implicitHeight: 1
-                                        color: ThemeColors.divider
+                                        color: ThemeColors.hairline
                                     }
                                     Label {
                                         id: nextLine
@@ -1254,7 +1254,7 @@ Rectangle {
                                         Layout.leftMargin: 22
                                         Layout.rightMargin: 22
                                         spacing: 0
-                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
+                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
                                         AbstractButton {
                                             Layout.fillWidth: true
                                             implicitHeight: 46
@@ -1362,7 +1362,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 implicitHeight: 52
                                 radius: 14
-                                color: ThemeColors.surface
+                                color: ThemeColors.card
                                 clip: true
                                 Rectangle {
                                     width: 19
@@ -1370,7 +1370,7 @@ Rectangle {
                                     radius: 14
                                     color: block.modelData.color
                                     Rectangle { x: 5; width: 14; height: parent.height; color: page.color }
-                                    Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.surface }
+                                    Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.card }
                                 }
                                 RowLayout {
                                     anchors.fill: parent
@@ -1438,9 +1438,9 @@ Rectangle {
         Overlay.modal: Rectangle { color: ThemeColors.modalScrim }
         background: Rectangle {
             radius: 22
-            color: ThemeColors.raised
+            color: ThemeColors.menuPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.hairline
         }
         onAboutToShow: {
             const plan = page.t ? page.t.myPlan : null

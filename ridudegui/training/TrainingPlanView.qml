@@ -86,8 +86,8 @@ Rectangle {
         SystemPalette { id: radioPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 12
-            color: ThemeColors.fill
-            border.color: ThemeColors.accentLine
+            color: ThemeColors.quietFill
+            border.color: ThemeColors.optionBorder
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
         }
         contentItem: RowLayout {
@@ -215,7 +215,7 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 46
                 radius: 12
-                color: ThemeColors.fill
+                color: ThemeColors.quietFill
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
@@ -523,7 +523,7 @@ Rectangle {
                                         id: bar
                                         objectName: "loadBar"
                                         readonly property bool heavy: loadWeek.tss >= loadWeek.v.loadMax / 2
-                                        readonly property color fill: heavy ? ThemeColors.chartBarStrong : ThemeColors.chartBar
+                                        readonly property color fill: heavy ? ThemeColors.loadBarHeavy : ThemeColors.loadBar
                                         Layout.alignment: Qt.AlignHCenter
                                         Layout.preferredWidth: Math.min(loadWeek.width, 64)
                                         Layout.preferredHeight: Math.max(4, loadWeek.tss / loadWeek.v.loadMax * 82)
@@ -638,7 +638,7 @@ Rectangle {
                                         visible: sessionRow.index > 0
                                         width: parent.width
                                         height: 1
-                                        color: ThemeColors.divider
+                                        color: ThemeColors.hairline
                                     }
                                     RowLayout {
                                         anchors.left: parent.left
@@ -657,7 +657,7 @@ Rectangle {
                                             Layout.preferredWidth: sessionRow.v.colThumb
                                             Layout.preferredHeight: 36
                                             radius: 8
-                                            color: ThemeColors.fill
+                                            color: ThemeColors.quietFill
                                             WorkoutPowerGraph {
                                                 anchors.fill: parent
                                                 anchors.topMargin: 4

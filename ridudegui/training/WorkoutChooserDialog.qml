@@ -85,7 +85,7 @@ DialogSheet {
             background: Rectangle {
                 radius: 10
                 color: cancelButton.pressed || cancelButton.hovered
-                       ? ThemeColors.fillHover : ThemeColors.fill
+                       ? ThemeColors.quietButtonHover : ThemeColors.quietButton
                 border.width: cancelButton.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -75,9 +75,9 @@ ColumnLayout {
             onTextEdited: bar.pane.filterText = text
             background: Rectangle {
                 radius: 12
-                color: ThemeColors.surface
+                color: ThemeColors.searchField
                 border.width: nameField.activeFocus ? 1 : 0
-                border.color: ThemeColors.accentLine
+                border.color: ThemeColors.accentBorder
             }
         }
         WorkoutsMenuChip {
@@ -114,9 +114,9 @@ ColumnLayout {
             onClicked: rangesPopup.open()
             background: Rectangle {
                 radius: 12
-                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.fill : ThemeColors.surface
+                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
                 border.width: rangesChip.narrowed || rangesChip.visualFocus ? 1 : 0
-                border.color: ThemeColors.accentLine
+                border.color: ThemeColors.focusRing
             }
             contentItem: Item {
                 Row {
@@ -157,9 +157,9 @@ ColumnLayout {
                 font.family: "Inter"
                 background: Rectangle {
                     radius: 16
-                    color: ThemeColors.raised
+                    color: ThemeColors.popoverPanel
                     border.width: 1
-                    border.color: ThemeColors.divider
+                    border.color: ThemeColors.hairline
                 }
                 contentItem: ColumnLayout {
                     spacing: 16
@@ -245,7 +245,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 12
                 color: resetChip.pressed || resetChip.hovered
-                       ? ThemeColors.fillHover : ThemeColors.fill
+                       ? ThemeColors.filterChipHover : ThemeColors.filterChip
                 border.width: resetChip.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -81,7 +81,7 @@ ColumnLayout {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: ThemeColors.divider
+            color: ThemeColors.hairline
         }
     }
 
@@ -124,9 +124,9 @@ ColumnLayout {
             width: list.width - part.scrollBarRoom
             height: 62
             radius: 12
-            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.surface : "transparent"
+            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.workoutRowHover : "transparent"
             border.width: isSelected ? 1 : 0
-            border.color: list.activeFocus ? ThemeColors.accentLine : ThemeColors.accentLineFaint
+            border.color: list.activeFocus ? ThemeColors.workoutRowBorder : ThemeColors.workoutRowBorderIdle
 
             MouseArea {
                 id: hover
@@ -155,7 +155,7 @@ ColumnLayout {
                     Layout.preferredHeight: 38
                     Layout.alignment: Qt.AlignVCenter
                     radius: 8
-                    color: ThemeColors.fill
+                    color: ThemeColors.quietFill
                     WorkoutPowerGraph {
                         anchors.fill: parent
                         anchors.topMargin: 5
@@ -266,7 +266,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         implicitHeight: 1
-        color: ThemeColors.divider
+        color: ThemeColors.hairline
     }
     RowLayout {
         visible: part.pane.rows.length > 0
@@ -288,7 +288,7 @@ ColumnLayout {
             onPicked: index => part.pane.setPageSize(part.pane.pageSizes[index])
             background: Rectangle {
                 radius: 10
-                color: perPageChip.hovered ? ThemeColors.fill : ThemeColors.surface
+                color: perPageChip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
             }
         }
         Item { Layout.fillWidth: true }

@@ -27,9 +27,9 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         color: !chip.pane ? "transparent" : chip.active ? chip.pane.accentSoft
-             : chip.hovered ? ThemeColors.fill : ThemeColors.surface
+             : chip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
         border.width: chip.active || chip.visualFocus ? 1 : 0
-        border.color: ThemeColors.accentLine
+        border.color: ThemeColors.focusRing
     }
 
     contentItem: Item {
@@ -71,9 +71,9 @@ AbstractButton {
         background: Rectangle {
             implicitWidth: 200
             radius: 14
-            color: ThemeColors.raised
+            color: ThemeColors.menuPanel
             border.width: 1
-            border.color: ThemeColors.divider
+            border.color: ThemeColors.rule
         }
     }
 
@@ -95,7 +95,7 @@ AbstractButton {
             }
             background: Rectangle {
                 radius: 8
-                color: item.highlighted ? ThemeColors.fill
+                color: item.highlighted ? ThemeColors.itemHover
                                         : "transparent"
             }
             indicator: Label {

@@ -70,6 +70,8 @@ private slots:
     void flatProfileIsDrawnWithoutDividingByZero();
     void noBackgroundLeavesTargetPixels();
     void oneColourReplacesTheSlopeColours();
+    void labelsStandOnTheirGround_data();
+    void labelsStandOnTheirGround();
     void courseBandCoversItsShareOfTheWidth();
     void distanceLabelsCountFromTheOffset();
 
@@ -247,6 +249,65 @@ void TestProfilePainter::oneColourReplacesTheSlopeColours()
         painterHelper.paintProfileWithMarkersForWholeRlv(painter, flat, image.rect());
     }
     QCOMPARE(image.pixelColor(150, 198), QColor("#3b3f44"));
+}
+
+// Given a ground for its labels, the chart keeps its slope colours and each
+// label stands on a plate of that ground with its text drawn over it, also
+// over a course's band, in a light and a dark palette.
+void TestProfilePainter::labelsStandOnTheirGround_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("ground");
+    QTest::addColumn<bool>("band");
+    QTest::newRow("light") << QColor("#1b1d21") << QColor("#f4f5f7") << false;
+    QTest::newRow("dark") << QColor("#e9ecef") << QColor("#1a1c20") << false;
+    QTest::newRow("dark, over a course's band") << QColor("#e9ecef") << QColor("#1a1c20") << true;
+}
+
+void TestProfilePainter::labelsStandOnTheirGround()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, ground);
+    QFETCH(bool, band);
+    const QPalette before = QGuiApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::Text, text);
+    QGuiApplication::setPalette(palette);
+    // A steep climb, in the yellows and reds on which neither text reads.
+    const Profile climb = climbProfile(3000, 100, 460);
+    const auto paint = [&](const QColor& labelGround) {
+        QImage image = blankImage(600, 150);
+        QPainter painter(&image);
+        ProfilePainter helper;
+        helper.fillBackground = false;
+        helper.labelGround = labelGround;
+        if (band)
+            helper.paintProfileWithHighLight(painter, climb, 1000, 2000, image.rect(), QBrush(QColor("#3a4560")));
+        else
+            helper.paintProfileWithMarkersForWholeRlv(painter, climb, image.rect());
+        return image;
+    };
+    const QImage bare = paint(QColor());
+    const QImage plated = paint(ground);
+    QGuiApplication::setPalette(before);
+
+    int slope = 0;
+    int plate = 0;
+    int ink = 0;
+    for (int y = 0; y < plated.height(); ++y)
+        for (int x = 0; x < plated.width(); ++x) {
+            const QColor c = plated.pixelColor(x, y);
+            slope += isSlopeColoured(c);
+            if (c == bare.pixelColor(x, y))
+                continue;
+            // Where the plates changed the picture: the ground, and the text on it.
+            plate += c == ground;
+            ink += std::abs(c.lightness() - text.lightness()) < 40;
+        }
+    QVERIFY2(slope > plated.width() * plated.height() / 5, qPrintable(QString::number(slope)));
+    QVERIFY2(plate > 200, qPrintable(QString::number(plate)));
+    QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    QCOMPARE(countColor(bare, ground), 0);
 }
 
 void TestProfilePainter::courseBandCoversItsShareOfTheWidth()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -307,16 +308,43 @@ const QString kThemedColour = QStringLiteral(
     R"(picture\w*|map\w*|unknownDifficulty|edge|caution)\b)\w+\b(?!\s*\()))");
 
 // The names a file gives a themed colour ("property color textColor:
-// pal.windowText"), through which a tint would be mixed all the same.
+// pal.windowText"), also one chosen between themed colours ("tone ===
+// 'failure' ? ThemeColors.error : pal.windowText", over as many lines as
+// the choice takes), through which a tint would be mixed all the same.
 QStringList colourAliases(const QString& text)
 {
-    static const QRegularExpression alias(
-        QStringLiteral(R"(property\s+color\s+(\w+)\s*:\s*%1\s*(?:$|//|;))").arg(kThemedColour),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression declared(QStringLiteral(R"(property\s+color\s+(\w+)\s*:(.*)$)"));
+    static const QRegularExpression continued(QStringLiteral(R"(^\s*(?:[?:|&+-]|\|\||&&))"));
+    static const QRegularExpression themed(kThemedColour);
     QStringList names;
-    for (auto it = alias.globalMatch(text); it.hasNext();)
-        names << it.next().captured(1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = declared.match(lines.at(i));
+        if (!m.hasMatch())
+            continue;
+        QString value = m.captured(2);
+        for (qsizetype j = i + 1; j < lines.size() && continued.match(lines.at(j)).hasMatch(); ++j)
+            value += QLatin1Char(' ') + lines.at(j);
+        value.remove(QRegularExpression(QStringLiteral("//.*$")));
+        if (themed.match(value).hasMatch())
+            names << m.captured(1);
+    }
     return names;
+}
+
+// The text with its comments blanked out, lines kept where they were.
+QString withoutComments(const QString& text)
+{
+    QString plain = text;
+    static const QRegularExpression comment(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = comment.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i)
+            if (plain.at(i) != QLatin1Char('\n'))
+                plain[i] = QLatin1Char(' ');
+    }
+    return plain;
 }
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -364,6 +392,14 @@ const Fixed kFixed[] = {
     {"challenges/ChallengeView.qml", "font.pixelSize: 22"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
+    // A placeholder's ground and marks in the ink that reads on its caller's
+    // ground (a logo's light tile in every theme), and the power zones'
+    // colours lifted towards white for the raised graph.
+    {"controls/PicturePlaceholder.qml", "color: Qt.alpha(inkBase, 0.07)"},
+    {"controls/PicturePlaceholder.qml", "ink: Qt.alpha(inkBase, 0.38)"},
+    {"controls/WorkoutPowerGraph.qml", "function lifted(c) {"},
+    // The partner's black sign-in button, and while it is pressed.
+    {"setup/LoginDialog.qml", "color: appleButton.down ? \"#222222\" : \"black\""},
     // Home's hero texts over its photo: white, softened for the greeting,
     // the country and the facts' captions.
     {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.85)"},
@@ -374,6 +410,8 @@ const Fixed kFixed[] = {
     // the glass pill's dark fill, which its users replace.
     {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, onDark ? 0.2 : 0.14)"},
     {"training/TrainingPage.qml", "ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)"},
+    {"training/TrainingPlanView.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, darkTheme ? 0.2 : 0.14)"},
+    {"training/TrainingPlanView.qml", "ThemeColors.readableOn(darkTheme ? Qt.lighter(tint, 1.25) : tint, chip)"},
     {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)"},
     {"training/TrainingPage.qml", "property color fill: Qt.rgba(0, 0, 0, page.dark ? 0.45 : 0.55)"},
     // The day rings' mint of a day done and red edge of a day missed.
@@ -490,9 +528,19 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
                 continue;
             const QString segment = line.mid(start, i - start);
             start = i + 1;
+            // A state's changes may set any type's size, whatever their target.
+            const auto sizedHere = [&](const QString& name) {
+                if (stack.isEmpty())
+                    return false;
+                if (stack.last() != QLatin1String("PropertyChanges"))
+                    return sizes.value(stack.last()).contains(name);
+                for (const QStringList& names : sizes)
+                    if (names.contains(name))
+                        return true;
+                return false;
+            };
             if (const QRegularExpressionMatch m = given.match(segment);
-                !fixed && m.hasMatch() && !stack.isEmpty() && sizes.value(stack.last()).contains(m.captured(1))
-                && numbered.match(m.captured(2)).hasMatch())
+                !fixed && m.hasMatch() && sizedHere(m.captured(1)) && numbered.match(m.captured(2)).hasMatch())
                 found << QStringLiteral("%1:%2: a font size of its own, as %3's %4 (ThemeColors' type scale)")
                              .arg(file)
                              .arg(number)
@@ -514,32 +562,48 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
     return found;
 }
 
-// The lines of the module's QML that mix a tint of a themed colour, draw a
-// see-through colour of their own or set a font size of their own, where the
-// theme's roles (ThemeColors) say them once for every page.
+// The lines of the module's QML and JavaScript that mix a tint of a themed
+// colour, draw a see-through colour of their own, fade a themed colour by an
+// opacity, colour a state (hover, press) of their own or set a font size of
+// their own, where the theme's roles (ThemeColors) say them once for every
+// page. A call is read whole, however many lines it spans.
 QStringList ownStyles(const QString& root)
 {
+    static const QString colourCall = QStringLiteral(R"(Qt\.(?:alpha|rgba|hsla|hsva|lighter|darker|tint)\()");
     // In every folder: the window's text tinted, the application's font offset.
-    static const QRegularExpression textTint(
-        QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.rgba\(\s*ThemeColors\.ink\.r|)"
-                       R"(Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
+    static const QRegularExpression textTint(QStringLiteral(
+        R"(Qt\.(?:rgba|hsla|hsva)\(\s*[\w.]+\.windowText\.\w+|Qt\.(?:rgba|hsla|hsva)\(\s*ThemeColors\.ink\.\w+|)"
+        R"(Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
     // A helper that tints whatever colour it is given, under any name.
     static const QRegularExpression tintHelper(
-        QStringLiteral(R"(function \w+\([^)]*\)\s*\{\s*return Qt\.(?:alpha|rgba|lighter|darker|tint)\()"));
+        QStringLiteral(R"(function \w+\([^)]*\)\s*\{\s*return %1)").arg(colourCall));
     static const QRegularExpression appFont(QStringLiteral(R"(application\.font\.(?:pointSize|pixelSize))"));
     // Any themed colour tinted, lightened or darkened, a literal see-through
-    // colour, a size in numbers or an offset of another text's font.
-    static const QRegularExpression anyTint(
-        QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*%1)").arg(kThemedColour));
+    // colour, a size in numbers or an offset of another text's font or of
+    // a step of the scale.
+    static const QRegularExpression anyTint(QStringLiteral(R"(%1\s*%2)").arg(colourCall, kThemedColour));
     static const QRegularExpression literalAlpha(QStringLiteral(
-        R"(Qt\.rgba\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
+        R"(Qt\.(?:rgba|hsla|hsva)\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
     static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
     static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
     static const QRegularExpression fontOffset(QStringLiteral(
         R"((?:font\.(?:pointSize|pixelSize)|fontInfo\.\w+)\s*[-+*/]|[-+*/]\s*[\w.]*font\.(?:pointSize|pixelSize))"));
+    static const QRegularExpression scaleOffset(
+        QStringLiteral(R"(ThemeColors\.font\w+\s*[-+*/]\s*[\d(]|[\d)]\s*[-+*/]\s*ThemeColors\.font\w+)"));
+    // A colour of its own for a state: an opaque literal chosen by hovering
+    // or pressing.
+    static const QRegularExpression stateColour(QStringLiteral(
+        R"(\b(?:hovered|containsMouse|pressed|down|highlighted)\b[^\n]*\?[^\n]*(?:"#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?"|Qt\.(?:rgba|hsla|hsva)\())"));
+    // A text or a ground in a themed colour, faded by an opacity of its own.
+    static const QRegularExpression fadedBlock(QStringLiteral(R"(\b(Text|Label|Rectangle)\s*\{)"));
+    static const QRegularExpression fadedColour(QStringLiteral(R"(^\s*color\s*:\s*%1\s*$)").arg(kThemedColour),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression fadedOpacity(QStringLiteral(R"(^\s*opacity\s*:\s*0?\.\d+\s*$)"),
+                                                 QRegularExpression::MultilineOption);
     const QHash<QString, QStringList> sizes = fontSizeProperties(root);
     QStringList found;
-    QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(root, {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.mjs")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = QDir(root).relativeFilePath(path);
@@ -549,31 +613,62 @@ QStringList ownStyles(const QString& root)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        found << ownSizesByName(relative, text, sizes);
-        const QStringList aliases = colourAliases(text);
+        const QString plain = withoutComments(text);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QStringList plainLines = plain.split(QLatin1Char('\n'));
+        if (relative.endsWith(QLatin1String(".qml")))
+            found << ownSizesByName(relative, text, sizes);
+        const QStringList aliases = colourAliases(plain);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
-        const QRegularExpression aliasTint(
-            aliases.isEmpty()
-                ? QStringLiteral("(?!)")
-                : QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*(?!ThemeColors\.)(?:\w+\.)*(?:%1)\b)")
-                      .arg(aliases.join(QLatin1Char('|'))));
-        int number = 0;
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            ++number;
-            if (line.trimmed().startsWith(QLatin1String("//")) || isFixed(relative, line))
+        const QRegularExpression aliasTint(aliases.isEmpty()
+                                               ? QStringLiteral("(?!)")
+                                               : QStringLiteral(R"(%1\s*(?!ThemeColors\.)(?:\w+\.)*(?:%2)\b)")
+                                                     .arg(colourCall, aliases.join(QLatin1Char('|'))));
+        const auto lineOf = [&plain](qsizetype offset) { return int(plain.left(offset).count(QLatin1Char('\n'))); };
+        const auto report = [&](int line, const QString& what) {
+            const QString where = QStringLiteral("%1:%2: ").arg(relative).arg(line + 1);
+            if (!isFixed(relative, lines.value(line)) && !found.contains(where + what))
+                found << where + what;
+        };
+        QSet<int> tinted;
+        for (const QRegularExpression* rule : {&textTint, &aliasTint, &anyTint, &tintHelper})
+            for (auto it = rule->globalMatch(plain); it.hasNext();) {
+                const int line = lineOf(it.next().capturedStart());
+                tinted << line;
+                report(line, QStringLiteral("a tint of its own (ThemeColors' roles by kind and state)"));
+            }
+        for (auto it = literalAlpha.globalMatch(plain); it.hasNext();)
+            if (const int line = lineOf(it.next().capturedStart()); !tinted.contains(line))
+                report(line, QStringLiteral("a see-through colour of its own (ThemeColors' roles)"));
+        for (auto it = stateColour.globalMatch(plain); it.hasNext();)
+            report(lineOf(it.next().capturedStart()),
+                   QStringLiteral("a colour of its own for a state (ThemeColors' roles by kind and state)"));
+        for (auto it = fadedBlock.globalMatch(plain); it.hasNext();) {
+            const QRegularExpressionMatch block = it.next();
+            // The block's own bindings, up to its closing brace: the blocks
+            // inside it left out.
+            QString own;
+            int depth = 1;
+            for (qsizetype i = block.capturedEnd(); i < plain.size() && depth > 0; ++i) {
+                const QChar c = plain.at(i);
+                depth += c == QLatin1Char('{') ? 1 : c == QLatin1Char('}') ? -1 : 0;
+                if (depth == 1 && c != QLatin1Char('}'))
+                    own += c == QLatin1Char(';') ? QChar(QLatin1Char('\n')) : c;
+            }
+            if (fadedColour.match(own).hasMatch() && fadedOpacity.match(own).hasMatch())
+                report(lineOf(block.capturedStart()),
+                       QStringLiteral("a themed colour faded by an opacity of its own (ThemeColors' roles)"));
+        }
+        for (int number = 0; number < lines.size(); ++number) {
+            const QString& line = plainLines.at(number);
+            if (line.trimmed().isEmpty())
                 continue;
-            const QString where = QStringLiteral("%1:%2: ").arg(relative).arg(number);
-            if (textTint.match(line).hasMatch() || aliasTint.match(line).hasMatch() || anyTint.match(line).hasMatch()
-                || tintHelper.match(line).hasMatch())
-                found << where + QStringLiteral("a tint of its own (ThemeColors' roles: hover, fill, selected, …)");
-            else if (literalAlpha.match(line).hasMatch())
-                found << where + QStringLiteral("a see-through colour of its own (ThemeColors' roles)");
             const QRegularExpressionMatch size = sizeBinding.match(line);
-            if (appFont.match(line).hasMatch()
+            if (appFont.match(line).hasMatch() || scaleOffset.match(line).hasMatch()
                 || (size.hasMatch()
                     && (sizeNumber.match(size.captured(1)).hasMatch()
                         || fontOffset.match(size.captured(1)).hasMatch())))
-                found << where + QStringLiteral("a font size of its own (ThemeColors' type scale)");
+                report(number, QStringLiteral("a font size of its own (ThemeColors' type scale)"));
         }
     }
     found.sort();
@@ -845,7 +940,7 @@ private slots:
         QTest::newRow("font alias") << "home/Page.qml"
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
-                                      << "color: ThemeColors.fill; font.pointSize: ThemeColors.fontSmall" << false;
+                                      << "color: ThemeColors.card; font.pointSize: ThemeColors.fontSmall" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -886,17 +981,17 @@ private slots:
         QTest::newRow("accent lightened") << "newscreen/Page.qml"
                                           << "color: hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight" << true;
         QTest::newRow("window tinted") << "controls/Menu.qml"
-                                       << "color: Qt.tint(menuPal.window, ThemeColors.hover)" << true;
+                                       << "color: Qt.tint(menuPal.window, ThemeColors.rowHover)" << true;
         QTest::newRow("the theme's ink, alpha") << "newscreen/Page.qml"
                                                 << "color: Qt.alpha(ThemeColors.ink, 0.06)" << true;
         QTest::newRow("a theme role darkened") << "controls/Button.qml"
-                                               << "color: Qt.darker(ThemeColors.fill, 1.1)" << true;
+                                               << "color: Qt.darker(ThemeColors.quietButton, 1.1)" << true;
         QTest::newRow("accent through an alias") << "newscreen/Page.qml"
                                                  << "readonly property color accent: root.palette.highlight\n"
                                                     "    border.color: Qt.alpha(accent, 0.5)"
                                                  << true;
         QTest::newRow("a theme role through an alias") << "controls/Row.qml"
-                                                       << "property color line: ThemeColors.divider // the rule\n"
+                                                       << "property color line: ThemeColors.hairline // the rule\n"
                                                           "    color: Qt.rgba(line.r, line.g, line.b, 0.5)"
                                                        << true;
         QTest::newRow("a tint helper") << "newscreen/Rail.qml"
@@ -917,10 +1012,11 @@ private slots:
                                                 << "font.pixelSize: title.fontInfo.pixelSize + 4" << true;
         QTest::newRow("application font, in controls") << "controls/GroupBox.qml"
                                                        << "font.pointSize: Qt.application.font.pointSize + 1.5" << true;
-        QTest::newRow("roles") << "controls/Button.qml"
-                               << "color: pressed ? ThemeColors.pressed : hovered ? ThemeColors.fillHover : "
-                                  "ThemeColors.fill"
-                               << false;
+        QTest::newRow("roles")
+            << "controls/Button.qml"
+            << "color: pressed ? ThemeColors.quietButtonPressed : hovered ? ThemeColors.quietButtonHover : "
+               "ThemeColors.quietButton"
+            << false;
         QTest::newRow("opaque literal colour") << "controls/Graph.qml"
                                                << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
         QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
@@ -946,6 +1042,50 @@ private slots:
             << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << false;
         QTest::newRow("the fixed value elsewhere") << "controls/LightMenuItem.qml"
                                                    << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << true;
+        // What a line-by-line reading let pass.
+        QTest::newRow("tint through a chosen alias")
+            << "setup/Note.qml"
+            << "readonly property color tone: failed ? ThemeColors.successText\n"
+               "                                      : pal.windowText\n"
+               "    color: Qt.rgba(tone.r, tone.g, tone.b, 0.12)"
+            << true;
+        QTest::newRow("a step of the scale, offset") << "home/Page.qml"
+                                                     << "font.pointSize: ThemeColors.fontBody + 1" << true;
+        QTest::newRow("a step of the scale, scaled") << "home/Page.qml"
+                                                     << "font.pointSize: ThemeColors.fontBody * 1.2" << true;
+        QTest::newRow("a text faded by an opacity") << "ridestart/List.qml"
+                                                    << "Label {\n        text: \"None yet\"\n"
+                                                       "        color: pal.windowText\n        opacity: 0.7\n    }"
+                                                    << true;
+        QTest::newRow("a ground faded by an opacity")
+            << "setup/Terms.qml"
+            << "Rectangle { radius: 14; color: pal.windowText; opacity: 0.045 }" << true;
+        QTest::newRow("Qt.rgba over two lines") << "settings/Pane.qml"
+                                                << "color: Qt.rgba(\n        pal.windowText.r, pal.windowText.g, "
+                                                   "pal.windowText.b, 0.1)"
+                                                << true;
+        QTest::newRow("the text's hue, by Qt.hsla")
+            << "training/Page.qml"
+            << "color: Qt.hsla(pal.windowText.hslHue, 0, pal.windowText.hslLightness, 0.1)" << true;
+        QTest::newRow("a tint helper over several lines") << "newscreen/Rail.qml"
+                                                          << "function wash(c, a) {\n"
+                                                             "        return Qt.rgba(c.r, c.g, c.b, a)\n    }"
+                                                          << true;
+        QTest::newRow("a tint helper in a script")
+            << "newscreen/colours.js"
+            << "function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }" << true;
+        QTest::newRow("a size in a state's nested block")
+            << "catalog/Page.qml"
+            << "Figure {\n        id: f\n        states: State {\n"
+               "            PropertyChanges { target: f; valueSize: 9 }\n        }\n    }"
+            << true;
+        QTest::newRow("a page's own hover colour") << "catalog/Choice.qml"
+                                                   << "color: hovered ? \"#e8e8e8\" : \"transparent\"" << true;
+        QTest::newRow("an opaque hue at rest") << "challenges/Page.qml"
+                                               << "readonly property color blue: \"#206bc4\"" << false;
+        QTest::newRow("a fixed ground faded by an opacity")
+            << "home/Page.qml"
+            << "Rectangle { color: \"#1d273b\"; opacity: 0.5 }" << false;
     }
     void ownStylesAreFound()
     {
@@ -953,8 +1093,13 @@ private slots:
         QFETCH(QString, line);
         QFETCH(bool, found);
         QTemporaryDir root;
+        // A type of the module that sizes its text by a property of its own.
+        writeFile(root.filePath(QStringLiteral("controls/Figure.qml")),
+                  QStringLiteral("Item {\n    id: figure\n    property real valueSize: ThemeColors.fontFigure\n"
+                                 "    Text { font.pointSize: figure.valueSize }\n}\n"));
         writeFile(root.filePath(file), QStringLiteral("Item {\n    %1\n}\n").arg(line));
-        QCOMPARE(!ownStyles(root.path()).isEmpty(), found);
+        const QStringList own = ownStyles(root.path());
+        QVERIFY2(own.isEmpty() != found, qPrintable(own.join(QLatin1Char('\n'))));
     }
 
     // A size given in numbers to a property that a type sizes its texts by,

@@ -8,11 +8,17 @@
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <cmath>
@@ -238,38 +244,488 @@ private slots:
         QApplication::setPalette(before);
     }
 
-    // Every theme has each tint, from the faintest to the strongest, as its
-    // own text laid over the page, and tells when a switch changes them; the
-    // type scale rises from its smallest size through the application's font.
-    void tokensInEveryTheme()
+    // Every theme has each tint as its own text (or accent) laid over the
+    // page at the strength its screen is drawn with, on a light theme and a
+    // dark one; a switch of theme tells.
+    void tintsCarryTheirValues_data()
     {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<bool>("accent");
+        QTest::addColumn<double>("onLight");
+        QTest::addColumn<double>("onDark");
+        struct Row
+        {
+            const char* role;
+            bool accent;
+            double onLight;
+            double onDark;
+        };
+        const Row rows[] = {
+            {"rowStripe", false, 0.03, 0.03},
+            {"rowHover", false, 0.06, 0.06},
+            {"itemHover", false, 0.08, 0.08},
+            {"dropdownRowHover", false, 0.07, 0.07},
+            {"workoutRowHover", false, 0.045, 0.045},
+            {"queueRow", false, 0.08, 0.08},
+            {"queueRowHover", false, 0.13, 0.13},
+            {"indexDisc", false, 0.13, 0.13},
+            {"card", false, 0.045, 0.045},
+            {"summaryCard", false, 0.035, 0.04},
+            {"tile", false, 0.05, 0.05},
+            {"readoutTile", false, 0.06, 0.06},
+            {"rideCardHover", false, 0.065, 0.065},
+            {"planCardHover", false, 0.07, 0.07},
+            {"quietButton", false, 0.08, 0.08},
+            {"quietButtonHover", false, 0.13, 0.13},
+            {"quietButtonPressed", false, 0.18, 0.18},
+            {"quietButtonDisabled", false, 0.045, 0.045},
+            {"ghostButtonHover", false, 0.045, 0.045},
+            {"choiceSelected", false, 0.13, 0.13},
+            {"buttonDisabled", false, 0.04, 0.04},
+            {"quietFill", false, 0.08, 0.08},
+            {"filterChip", false, 0.08, 0.08},
+            {"filterChipHover", false, 0.12, 0.12},
+            {"menuChip", false, 0.045, 0.045},
+            {"menuChipHover", false, 0.08, 0.08},
+            {"field", false, 0.07, 0.07},
+            {"fieldHover", false, 0.09, 0.09},
+            {"fieldFocus", false, 0.10, 0.10},
+            {"textArea", false, 0.06, 0.06},
+            {"searchField", false, 0.045, 0.045},
+            {"dropdown", false, 0.08, 0.08},
+            {"dropdownHover", false, 0.11, 0.11},
+            {"dropdownOpen", false, 0.14, 0.14},
+            {"indicator", false, 0.07, 0.07},
+            {"indicatorRing", false, 0.35, 0.35},
+            {"switchTrack", false, 0.22, 0.22},
+            {"switchTrackHover", false, 0.30, 0.30},
+            {"segmentTrack", false, 0.08, 0.06},
+            {"rangeGroove", false, 0.16, 0.16},
+            {"glyphButtonHover", false, 0.10, 0.10},
+            {"glyphButtonPressed", false, 0.16, 0.16},
+            {"glyph", false, 0.75, 0.75},
+            {"glyphDisabled", false, 0.22, 0.22},
+            {"stepGlyphAtBound", false, 0.25, 0.25},
+            {"hairline", false, 0.09, 0.09},
+            {"rule", false, 0.10, 0.10},
+            {"challengeHover", false, 0.10, 0.10},
+            {"tipBorder", false, 0.14, 0.14},
+            {"profileTipBorder", false, 0.13, 0.13},
+            {"progressTrack", false, 0.12, 0.12},
+            {"barTrack", false, 0.10, 0.10},
+            {"stepTrack", false, 0.13, 0.13},
+            {"zoneTrack", false, 0.07, 0.07},
+            {"courseMark", false, 0.7, 0.7},
+            {"busyRing", false, 0.14, 0.14},
+            {"dayRing", false, 0.2, 0.2},
+            {"avatarDisc", false, 0.25, 0.25},
+            {"loadBar", false, 0.11, 0.11},
+            {"loadBarHeavy", false, 0.24, 0.24},
+            {"bodyText", false, 0.82, 0.82},
+            {"valueText", false, 0.85, 0.85},
+            {"disabledLabel", false, 0.4, 0.4},
+            {"quietDisabledLabel", false, 0.45, 0.45},
+            {"tabDisabledLabel", false, 0.28, 0.28},
+            {"ink", false, 1.0, 1.0},
+            {"selected", true, 0.16, 0.16},
+            {"navSelected", true, 0.18, 0.18},
+            {"workoutSelected", true, 0.14, 0.14},
+            {"rideCardSelected", true, 0.12, 0.16},
+            {"accentNote", true, 0.12, 0.12},
+            {"ownRow", true, 0.10, 0.10},
+            {"leaderboardOwnRow", true, 0.22, 0.22},
+            {"accentBorder", true, 0.6, 0.6},
+            {"focusRing", true, 0.5, 0.5},
+            {"categoryChipBorder", true, 0.55, 0.55},
+            {"optionBorder", true, 0.7, 0.7},
+            {"workoutRowBorder", true, 0.75, 0.75},
+            {"workoutRowBorderIdle", true, 0.4, 0.4},
+            {"accentWash", true, 0.16, 0.16},
+        };
+        for (const Row& row : rows)
+            QTest::newRow(row.role) << QByteArray(row.role) << row.accent << row.onLight << row.onDark;
+    }
+
+    void tintsCarryTheirValues()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(bool, accent);
+        QFETCH(double, onLight);
+        QFETCH(double, onDark);
         const QPalette before = QApplication::palette();
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        const char* tints[] = {"zebra", "surface", "hover",          "fill",    "divider",      "chartBar", "fillHover",
-                               "track", "pressed", "chartBarStrong", "outline", "disabledText", "bodyText", "ink"};
-        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
-            const QPalette palette = theme.buildPalette();
+        for (const auto& [theme, alpha] :
+             {std::pair{QByteArray("light"), onLight}, std::pair{QByteArray("dark_slate"), onDark}}) {
             const int changes = changed.count();
-            QApplication::setPalette(palette);
-            const QString id = QString::fromLatin1(theme.id);
-            QVERIFY2(changed.count() > changes, qPrintable(id));
-            const QColor text = palette.color(QPalette::WindowText);
-            double alpha = 0.0;
-            for (const char* name : tints) {
-                const QColor tint = colors.property(name).value<QColor>();
-                QVERIFY2(
-                    tint.rgb() == text.rgb() && tint.alphaF() > alpha,
-                    qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
-                alpha = tint.alphaF();
-            }
-            // The dim layer under a modal sheet: black, deeper on a dark theme.
-            const QColor scrim = colors.modalScrim();
-            QVERIFY2(scrim.rgb() == QColor(Qt::black).rgb()
-                         && (scrim.alphaF() > 0.5f) == (palette.color(QPalette::Window).lightnessF() < 0.5),
-                     qPrintable(QStringLiteral("%1: %2").arg(id, scrim.name(QColor::HexArgb))));
+            velomira::config::applyTheme(*qApp, theme);
+            QVERIFY2(changed.count() > changes, theme.constData());
+            const QPalette palette = QApplication::palette();
+            const QColor base = palette.color(accent ? QPalette::Highlight : QPalette::WindowText);
+            const QColor tint = colors.property(role.constData()).value<QColor>();
+            QVERIFY2(tint.rgb() == base.rgb() && std::abs(tint.alphaF() - alpha) < 0.003,
+                     qPrintable(QStringLiteral("%1 on %2: %3, not %4 at %5")
+                                    .arg(QString::fromLatin1(role), QString::fromLatin1(theme),
+                                         tint.name(QColor::HexArgb), base.name())
+                                    .arg(alpha)));
         }
         QApplication::setPalette(before);
+    }
+
+    // The tints as a rider's window draws them: a control in its state over
+    // the window (or over the ground it lies on), its colour read back from
+    // the pixels as the share of the text (or the accent) laid over that
+    // ground, on a light and a dark theme.
+    void tintsAreDrawnAtTheirStrength_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QString>("qml");
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QPointF>("ground");
+        QTest::addColumn<bool>("accent");
+        QTest::addColumn<double>("alpha");
+        struct Row
+        {
+            const char* name;
+            const char* qml;
+            // The item read: an objectName, then ".part" for one of its
+            // items (its background), "?flag" for the first with that flag set.
+            const char* find;
+            QPointF at; // as a share of the item's size
+            const char* state; // "", "hover", "focus", "ink" (a text's strongest pixel)
+            bool accent;
+            double onLight;
+            double onDark;
+            // Where the ground under it is read, as a share of its size; none: the window.
+            QPointF ground = {};
+        };
+        const Row rows[] = {
+            {"switch off",
+             "SettingsSwitch { objectName: 'probe' }",
+             "probe.indicator",
+             {0.82, 0.5},
+             "",
+             false,
+             0.22,
+             0.22},
+            {"switch off, hovered",
+             "SettingsSwitch { objectName: 'probe' }",
+             "probe.indicator",
+             {0.82, 0.5},
+             "hover",
+             false,
+             0.30,
+             0.30},
+            {"dropdown",
+             "PrefComboBox { objectName: 'probe'; width: 220; model: ['a'] }",
+             "probe.background",
+             {0.5, 0.12},
+             "",
+             false,
+             0.08,
+             0.08},
+            {"dropdown, hovered",
+             "PrefComboBox { objectName: 'probe'; width: 220; model: ['a'] }",
+             "probe.background",
+             {0.5, 0.12},
+             "hover",
+             false,
+             0.11,
+             0.11},
+            {"quiet button",
+             "SettingsButton { objectName: 'probe'; text: 'x'; width: 140 }",
+             "probe.background",
+             {0.05, 0.5},
+             "",
+             false,
+             0.08,
+             0.08},
+            {"quiet button, hovered",
+             "SettingsButton { objectName: 'probe'; text: 'x'; width: 140 }",
+             "probe.background",
+             {0.05, 0.5},
+             "hover",
+             false,
+             0.13,
+             0.13},
+            {"button, disabled",
+             "SettingsButton { objectName: 'probe'; text: 'x'; width: 140; enabled: false }",
+             "probe.background",
+             {0.05, 0.5},
+             "",
+             false,
+             0.04,
+             0.04},
+            {"text field",
+             "CalmTextField { objectName: 'probe'; width: 200 }",
+             "probe.background",
+             {0.5, 0.5},
+             "",
+             false,
+             0.07,
+             0.07},
+            {"text field, hovered",
+             "CalmTextField { objectName: 'probe'; width: 200 }",
+             "probe.background",
+             {0.5, 0.5},
+             "hover",
+             false,
+             0.09,
+             0.09},
+            {"text field, focused",
+             "CalmTextField { objectName: 'probe'; width: 200 }",
+             "probe.background",
+             {0.5, 0.5},
+             "focus",
+             false,
+             0.10,
+             0.10},
+            {"progress track",
+             "ProgressStrip { objectName: 'probe'; width: 200; progress: 0 }",
+             "probe",
+             {0.5, 0.5},
+             "",
+             false,
+             0.12,
+             0.12},
+            {"radio indicator",
+             "PrefRadioButton { objectName: 'probe'; text: 'x' }",
+             "probe.indicator",
+             {0.5, 0.5},
+             "",
+             false,
+             0.07,
+             0.07},
+            {"segmented track",
+             "SettingsSegmented { objectName: 'probe'; options: ['a', 'b'] }",
+             "probe",
+             {0.005, 0.5},
+             "",
+             false,
+             0.08,
+             0.06},
+            {"theme menu row, highlighted",
+             "ThemeMenuItem { objectName: 'probe'; width: 240; text: 'x'; themeId: 'a'; highlighted: true }",
+             "probe.background",
+             {0.95, 0.5},
+             "",
+             false,
+             0.08,
+             0.08},
+            {"range groove",
+             "PrefRangeSlider { objectName: 'probe'; width: 200; from: 0; to: 10; second.value: 0 }",
+             "probe.background",
+             {0.8, 0.5},
+             "",
+             false,
+             0.16,
+             0.16},
+            {"disabled tab",
+             "PageTab { objectName: 'probe'; text: 'MMM'; enabled: false; font.pointSize: 60 }",
+             "probe.contentItem",
+             {},
+             "ink",
+             false,
+             0.28,
+             0.28},
+            {"rail's signed-out disc",
+             "NavRail { width: 220; height: 700 }",
+             "avatarDisc",
+             {0.2, 0.5},
+             "",
+             false,
+             0.25,
+             0.25,
+             {-0.3, 0.5}},
+            {"leaderboard's own row",
+             "ChallengeView {\n width: 1200; height: 2000\n ch: QtObject {\n"
+             " property var challenge: ({ challengeID: 5, name: 'Week', status: 'live' })\n"
+             " property var rides: []\n"
+             " property var fastest: ({ riders: 2, entries: [{ rank: 1, name: 'Ana', rides: 1, percent: 10 },"
+             " { rank: 2, name: 'Me', rides: 1, percent: 10, isYou: true }] })\n"
+             " property var distance: ({ entries: [] })\n"
+             " property bool detailLoading: false\n"
+             " property bool detailFailed: false\n"
+             " function closeChallenge() {}\n"
+             " function retryChallenge() {}\n } }",
+             "boardRow?you",
+             {0.995, 0.08},
+             "",
+             true,
+             0.22,
+             0.22,
+             {0.995, -0.5}},
+        };
+        for (const char* theme : {"light", "dark_slate"})
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", row.name, theme)
+                    << QByteArray(theme) << QString::fromLatin1(row.qml) << QString::fromLatin1(row.find) << row.at
+                    << QString::fromLatin1(row.state) << (row.ground.isNull() ? QPointF(-1, -1) : row.ground)
+                    << row.accent << (QByteArray(theme) == "light" ? row.onLight : row.onDark);
+    }
+
+    void tintsAreDrawnAtTheirStrength()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(QString, qml);
+        QFETCH(QString, find);
+        QFETCH(QPointF, at);
+        QFETCH(QString, state);
+        QFETCH(QPointF, ground);
+        QFETCH(bool, accent);
+        QFETCH(double, alpha);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        velomira::config::applyTheme(*qApp, theme);
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        const QPalette palette = QApplication::palette();
+        QColor window = palette.color(QPalette::Window);
+        const QColor ink = palette.color(accent ? QPalette::Highlight : QPalette::WindowText);
+
+        QQuickView view;
+        velomira::ridudegui::prepareQmlEngine(*view.engine());
+        view.setColor(window);
+        QQmlComponent component(view.engine());
+        component.setData(("import QtQuick\nimport QtQuick.Controls\nimport velomira\n"
+                           "Item { width: 1300; height: 2100; ThemePalette.roles: ThemePalette.Controls\n"
+                           "    Item { x: 60; y: 60; width: 1200; height: 2000\n        "
+                           + qml + "\n    }\n}\n")
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+        QVERIFY(rootItem);
+        rootItem->setParentItem(view.contentItem());
+        view.resize(1300, 2100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The pointer away from every control, unless the state asks for it.
+        QTest::mouseMove(&view, QPoint(20, 20));
+
+        // The item read, once it is laid out and shown.
+        const QString name = find.section(QRegularExpression(QStringLiteral("[.?]")), 0, 0);
+        const QString part = find.contains(QLatin1Char('.')) ? find.section(QLatin1Char('.'), 1) : QString();
+        const QString flag = find.contains(QLatin1Char('?')) ? find.section(QLatin1Char('?'), 1) : QString();
+        // Items a list or a repeater makes are found among the drawn items.
+        const std::function<QList<QQuickItem*>(QQuickItem*)> drawnItems = [&](QQuickItem* under) {
+            QList<QQuickItem*> all;
+            for (QQuickItem* child : under->childItems())
+                all << child << drawnItems(child);
+            return all;
+        };
+        QQuickItem* control = nullptr;
+        QQuickItem* item = nullptr;
+        const auto locate = [&] {
+            for (QQuickItem* candidate : drawnItems(rootItem))
+                if (candidate->objectName() == name && candidate->isVisible() && candidate->width() > 0
+                    && (flag.isEmpty() || candidate->property(qPrintable(flag)).toBool()))
+                    control = candidate;
+            item = control && !part.isEmpty() ? control->property(qPrintable(part)).value<QQuickItem*>() : control;
+            return item != nullptr;
+        };
+        QTRY_VERIFY2(locate(), qPrintable(find));
+        const QPointF point = item->mapToScene(QPointF(at.x() * item->width(), at.y() * item->height()));
+        if (state == QLatin1String("hover")) {
+            QTest::mouseMove(&view, point.toPoint());
+            QTRY_VERIFY(control->property("hovered").toBool());
+        } else if (state == QLatin1String("focus")) {
+            control->forceActiveFocus();
+            QTRY_VERIFY(control->hasActiveFocus());
+        }
+
+        const QImage drawn = view.grabWindow();
+        const double scale = drawn.devicePixelRatio();
+        if (ground != QPointF(-1, -1)) {
+            const QPointF under = item->mapToScene(QPointF(ground.x() * item->width(), ground.y() * item->height()));
+            window = drawn.pixelColor(int(under.x() * scale), int(under.y() * scale));
+        }
+        QColor pixel;
+        if (state == QLatin1String("ink")) {
+            // A text's own colour is where its strokes cover whole pixels: the
+            // pixel that stands furthest off the window.
+            const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
+            int best = -1;
+            for (int y = area.top(); y < area.bottom(); ++y)
+                for (int x = area.left(); x < area.right(); ++x) {
+                    const QColor c = drawn.pixelColor(int(x * scale), int(y * scale));
+                    const int off = std::abs(c.red() - window.red()) + std::abs(c.green() - window.green())
+                                    + std::abs(c.blue() - window.blue());
+                    if (off > best) {
+                        best = off;
+                        pixel = c;
+                    }
+                }
+        } else {
+            pixel = drawn.pixelColor(int(point.x() * scale), int(point.y() * scale));
+        }
+        // The share of the ink over the window, read on the channel where
+        // the two differ most.
+        const int from[] = {window.red(), window.green(), window.blue()};
+        const int to[] = {ink.red(), ink.green(), ink.blue()};
+        const int got[] = {pixel.red(), pixel.green(), pixel.blue()};
+        int channel = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::abs(to[c] - from[c]) > std::abs(to[channel] - from[channel]))
+                channel = c;
+        const double drawnAlpha = double(got[channel] - from[channel]) / double(to[channel] - from[channel]);
+        QVERIFY2(std::abs(drawnAlpha - alpha) < 0.006, qPrintable(QStringLiteral("%1 drawn at %2 over %3: %4, not %5")
+                                                                      .arg(pixel.name(), ink.name(), window.name())
+                                                                      .arg(drawnAlpha, 0, 'f', 3)
+                                                                      .arg(alpha)));
+    }
+
+    // A note's or a mark's text reads (4.5:1) on its wash laid over every
+    // theme's window and base: the message box's marks on their discs, the
+    // sign-in's note, the amber notes, a badge earned.
+    void marksReadOnTheirWashes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("wash");
+        QTest::newRow("warning mark") << QByteArray("warningText") << QByteArray("warningWash");
+        QTest::newRow("failure mark") << QByteArray("errorText") << QByteArray("errorWash");
+        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentWash");
+        QTest::newRow("question mark") << QByteArray("information") << QByteArray("informationWash");
+        QTest::newRow("sign-in accepted") << QByteArray("ink") << QByteArray("successNote");
+        QTest::newRow("sign-in refused") << QByteArray("ink") << QByteArray("errorNote");
+        QTest::newRow("sign-in running") << QByteArray("ink") << QByteArray("accentNote");
+        QTest::newRow("diagnostic's warning") << QByteArray("ink") << QByteArray("warningNote");
+        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("uploadsNote");
+        QTest::newRow("badge earned") << QByteArray("goldText") << QByteArray("badgeWash");
+    }
+
+    void marksReadOnTheirWashes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, wash);
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            // The information colour is a mark's hue; as text it is made to read.
+            const QColor given = colors.property(text.constData()).value<QColor>();
+            const QColor ink = text == "information" ? colors.readable(given) : given;
+            const QColor under = colors.property(wash.constData()).value<QColor>();
+            QVERIFY(ink.isValid() && under.isValid() && under.alpha() < 255);
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base}) {
+                const QColor ground = velomira::test::blend(under, palette.color(role));
+                const double ratio = velomira::test::contrastRatio(ink, ground);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                      .arg(QString::fromLatin1(theme.id), ink.name(), ground.name())
+                                                      .arg(ratio)));
+            }
+        }
+        QApplication::setPalette(before);
+    }
+
+    // The type scale rises from its smallest size through the application's
+    // font, each step the offset its name is written with.
+    void typeScaleRisesThroughTheApplicationFont()
+    {
+        ThemeColors colors;
         const QMetaObject* type = colors.metaObject();
         qreal size = 0.0;
         int sizes = 0;
@@ -284,12 +740,28 @@ private slots:
         }
         QVERIFY(sizes > 5);
         QCOMPARE(colors.property("fontBody").toReal(), QGuiApplication::font().pointSizeF());
+        QCOMPARE(colors.property("fontHeadline").toReal(), QGuiApplication::font().pointSizeF() + 3);
+    }
+
+    // The dim layer under a modal sheet: black, deeper on a dark theme.
+    void modalScrimOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const QColor scrim = colors.modalScrim();
+            QVERIFY2(
+                scrim.rgb() == QColor(Qt::black).rgb()
+                    && (scrim.alphaF() > 0.5f) == (palette.color(QPalette::Window).lightnessF() < 0.5),
+                qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id), scrim.name(QColor::HexArgb))));
+        }
+        QApplication::setPalette(before);
     }
 
     // The grounds that carry texts of their own: white on a past status's
-    // dark ground, over the light logo panel as over every theme's page; the
-    // window's text on a profile drawn in the window's quiet tone, which still
-    // stands off the window.
+    // dark ground, over the light logo panel as over every theme's page.
     void groundsCarryTheirTextsOnEveryTheme()
     {
         const QPalette before = QApplication::palette();
@@ -305,12 +777,6 @@ private slots:
                     velomira::test::contrastRatio(Qt::white, velomira::test::blend(colors.neutralFill(), ground));
                 QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: on %2: %3").arg(id, ground.name()).arg(ratio)));
             }
-            const QColor tone = colors.profileTone();
-            QCOMPARE(tone.alpha(), 255);
-            QVERIFY2(tone.rgb() != window.rgb(), qPrintable(id));
-            const double ratio = velomira::test::contrastRatio(palette.color(QPalette::WindowText), tone);
-            QVERIFY2(ratio >= 4.5,
-                     qPrintable(QStringLiteral("%1: %2 under the text: %3").arg(id, tone.name()).arg(ratio)));
         }
         QApplication::setPalette(before);
     }

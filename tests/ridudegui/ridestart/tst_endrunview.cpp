@@ -3,6 +3,7 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/endrunfigures.h"
+#include "tests/ridudegui/ridestart/ridestartfixtures.h"
 #include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
@@ -402,6 +403,57 @@ private slots:
         QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
         const QStringList glyphs = velomira::test::missingGlyphs(view.view.rootObject());
         QVERIFY2(glyphs.isEmpty(), qPrintable(glyphs.join(QLatin1Char('\n'))));
+    }
+
+    // The climb card's profile stands in its slope colours on the card, and
+    // the labels of its marks stand on plates of the window's colour, on
+    // which their text reads (4.5:1), in a light theme and a dark one.
+    void profileStandsInItsSlopeColours_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::newRow("light") << QByteArray("light");
+        QTest::newRow("dark slate") << QByteArray("dark_slate");
+        QTest::newRow("midnight blue") << QByteArray("midnight_blue");
+    }
+
+    void profileStandsInItsSlopeColours()
+    {
+        QFETCH(QByteArray, theme);
+        velomira::config::applyTheme(*qApp, theme);
+        EndRunDialogArguments arguments = argumentsFor(rideMeasuring({true, true, true, false}));
+        arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
+            velomira::test::startableRide("Col", false, true),
+            velomira::model::Course::createCompleteDistanceCourse("Full", 1000), {}, false, 0, false);
+        View view(arguments, QSize(1200, 860));
+        QCOMPARE(view.view.status(), QQuickView::Ready);
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        QQuickItem* profile = view.shown("elevationProfile").value(0);
+        QVERIFY(profile);
+
+        const QPalette palette = qApp->palette();
+        const QColor window = palette.color(QPalette::Window);
+        QCOMPARE(profile->property("labelGround").value<QColor>(), window);
+        const double labels = velomira::test::contrastRatio(palette.color(QPalette::Text), window);
+        QVERIFY2(labels >= 4.5, qPrintable(QStringLiteral("labels on their plates: %1:1").arg(labels)));
+
+        const QImage drawn = view.view.grabWindow();
+        const double scale = drawn.devicePixelRatio();
+        const QRect area = profile->mapRectToScene(QRectF(0, 0, profile->width(), profile->height())).toAlignedRect();
+        int slope = 0;
+        int plate = 0;
+        for (int y = area.top(); y < area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x) {
+                const QColor c = drawn.pixelColor(int(x * scale), int(y * scale));
+                // A slope's colour, also under the course's band laid over it.
+                slope += c.hsvSaturation() > 100 && c.value() > 150;
+                plate += c.rgb() == window.rgb();
+            }
+        // The silhouette in slope colours over much of the chart, not one
+        // quiet tone; the plates in the window's colour, which the card
+        // itself never shows.
+        QVERIFY2(slope > area.width() * area.height() / 5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(slope).arg(area.width() * area.height())));
+        QVERIFY2(plate > 100, qPrintable(QString::number(plate)));
     }
 
     // A watt reads as a capital beside its number ("200 W", not "200 w"), in

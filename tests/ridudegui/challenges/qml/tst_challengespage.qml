@@ -257,7 +257,7 @@ Item {
             compare(findChild(past, "bandCount").text, "1")
             // The grey is deepened under its count too, which reads in white.
             verify(Qt.colorEqual(findChild(past, "bandCount").color, "white"))
-            verify(Qt.colorEqual(findChild(past, "bandCount").background.color, ThemeColors.fillUnderText(page.grey)))
+            verify(Qt.colorEqual(findChild(past, "bandCount").background.color, ThemeColors.fillUnderText(page.colors.grey)))
             verify(findChild(past, "bandNote").visible)
             compare(findChild(past, "bandNote").text, "Ended in the last year")
         }

@@ -86,7 +86,7 @@ Item {
                 tryVerify(() => bar.width > 0)
                 const fill = collect(bar, "fill", [])[0]
                 fuzzyCompare(fill.width / bar.width, expected[i].part, 0.001, rows[i].entry.name)
-                compare(Qt.colorEqual(bar.fillColor, view.green), expected[i].green, rows[i].entry.name)
+                compare(Qt.colorEqual(bar.fillColor, view.colors.green), expected[i].green, rows[i].entry.name)
             }
         }
 

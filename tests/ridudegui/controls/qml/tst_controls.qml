@@ -491,7 +491,7 @@ Item {
                   text: "#ffd43b", opacity: 1, padding: 16, ring: 2 },
                 { tag: "quiet", props: { quiet: true }, block: ink(0.08), text: activePalette.windowText, opacity: 1,
                   padding: 16, ring: 1 },
-                { tag: "quiet, disabled", props: { quiet: true, enabled: false }, block: ThemeColors.surface, text: ThemeColors.disabledText,
+                { tag: "quiet, disabled", props: { quiet: true, enabled: false }, block: ink(0.045), text: ink(0.45),
                   opacity: 1, padding: 16, ring: 1 },
                 { tag: "page's own disabled colours", props: { enabled: false, disabledColor: "#101010", disabledTextColor: "#202020" },
                   block: "#101010", text: "#202020", opacity: 1, padding: 16, ring: 2 },

@@ -249,7 +249,7 @@ Item {
         function test_placeholderAndCorners() {
             const square = createTemporaryObject(imageComponent, top, { width: 100, height: 60 })
             compare(square.radius, 4)
-            compare(Qt.colorEqual(square.color, ThemeColors.fill), true)
+            compare(Qt.colorEqual(square.color, Qt.rgba(0.5, 0.5, 0.5, 0.15)), true)
             compare(square.layer.enabled, false)
             const rounded = createTemporaryObject(imageComponent, top, { width: 100, height: 60, cornerRadius: 16 })
             compare(rounded.radius, 16)

@@ -227,9 +227,9 @@ Item {
             compare(bars.length, data.tss.length)
             compare(bars[0].parent.parent.parent.spacing, data.spacing)
             compare(bars[0].height, 82)
-            compare(bars[0].fill, ThemeColors.chartBarStrong)
-            compare(bars[1].fill, ThemeColors.chartBarStrong) // half the largest load exactly is dark
-            compare(bars[2].fill, ThemeColors.chartBar)
+            compare(bars[0].fill, ThemeColors.loadBarHeavy)
+            compare(bars[1].fill, ThemeColors.loadBarHeavy) // half the largest load exactly is dark
+            compare(bars[2].fill, ThemeColors.loadBar)
             compare(bars[3].height, 4)
         }
 
