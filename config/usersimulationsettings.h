@@ -91,6 +91,12 @@ public:
     static constexpr double ROAD_BIKE_WEIGHT_MINIMUM_KG = 6.8;
     static constexpr double GRAVEL_BIKE_WEIGHT_MINIMUM_KG = 7.5;
     static constexpr double MOUNTAIN_BIKE_WEIGHT_MINIMUM_KG = 7.5;
+    // The most a box that edits a weight takes, in kilograms whatever unit it shows:
+    // the store itself keeps any weight above the minimum.
+    static constexpr double USER_WEIGHT_MAXIMUM_KG = 400.0;
+    static constexpr double ROAD_BIKE_WEIGHT_MAXIMUM_KG = 60.0;
+    static constexpr double GRAVEL_BIKE_WEIGHT_MAXIMUM_KG = 99.0;
+    static constexpr double MOUNTAIN_BIKE_WEIGHT_MAXIMUM_KG = 99.0;
     static constexpr double USER_WEIGHT_KILOGRAMS_DEFAULT = 75.0;
     static constexpr double DEFAULT_UP_AND_DOWNHILL_CAPS = 25.0;
     static constexpr int DEFAULT_DIFFICULTY_SETTING = 100;

@@ -31,6 +31,7 @@ const QString kTrk = QStringLiteral("trk");
 const QString kTrkpt = QStringLiteral("trkpt");
 const QString kRte = QStringLiteral("rte");
 const QString kRtept = QStringLiteral("rtept");
+const QString kWpt = QStringLiteral("wpt");
 const QString kVmra = QStringLiteral("vmra");
 const QString kSurface = QStringLiteral("surface");
 
@@ -126,6 +127,7 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
     std::vector<QGeoPositionInfo> trackPoints;
     std::vector<model::SectionEntry> sections;
     bool hasRoute = false;
+    bool hasWaypoints = false;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (xml::isStartElement(token, reader, kTrk)) {
@@ -136,12 +138,15 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
             sections = readSections(reader, details);
         } else if (xml::isStartElement(token, reader, kRte) || xml::isStartElement(token, reader, kRtept)) {
             hasRoute = true;
+        } else if (xml::isStartElement(token, reader, kWpt)) {
+            hasWaypoints = true;
         }
     }
     if (trackPoints.empty() && hasRoute) {
         return refuse(QStringLiteral("it holds a route (rte) of a course, not a track (trk) recorded along the "
                                      "video, so nothing tells where the video is at each moment"));
     }
+
     // Recorders write a point or two before the first fix of the time or after the last one: such
     // points at either end are left out. A point without a time between timed ones leaves the video
     // nothing to follow there, so the file is refused; so is one with more untimed points at an end,
@@ -176,7 +181,14 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
         trackPoints.erase(trackPoints.begin(), first);
     }
     fillMissingAltitudes(trackPoints);
-    return buildRealLifeVideo(details, trackPoints, sections, videoInformation);
+    QString noRide;
+    RealLifeVideo ride = buildRealLifeVideo(details, trackPoints, sections, videoInformation, &noRide);
+    if (noRide.isEmpty())
+        return ride;
+    if (trackPoints.empty() && hasWaypoints)
+        noRide = QStringLiteral("it holds waypoints (wpt) only, not a track (trk) recorded along the video, so "
+                                "nothing tells where the video is at each moment");
+    return refuse(noRide);
 }
 
 std::vector<QGeoPositionInfo> GpxFileParser::readTrackPoints(QXmlStreamReader& reader,
@@ -265,15 +277,25 @@ model::SectionEntry GpxFileParser::readSection(QXmlStreamReader& reader,
 RealLifeVideo GpxFileParser::buildRealLifeVideo(const RealLifeVideoDetails& details,
                                                 const std::vector<QGeoPositionInfo>& trackPoints,
                                                 const std::vector<model::SectionEntry>& sections,
-                                                const std::vector<VideoInformation>& videoInformation) const
+                                                const std::vector<VideoInformation>& videoInformation,
+                                                QString* noRide) const
 {
     const std::vector<QGeoPositionInfo> filled = interpolateMissingTrackPoints(trackPoints);
     if (filled.empty()) {
         qCWarning(lcImport, "buildRealLifeVideo: No trackpoints found for [%s]",
                   qPrintable(details.controlFilename()));
+        if (noRide)
+            *noRide = QStringLiteral("it holds no track point (trkpt), so there is no ride along the video");
         return RealLifeVideo();
     }
     const std::vector<GeoPosition> positions = smoothAltitudes(convertTrackPoints(filled));
+    if (positions.size() < 2 && noRide) {
+        *noRide = trackPoints.size() == 1
+                      ? QStringLiteral("it holds one track point, so the ride has no length")
+                      : QStringLiteral("its %1 track points come to one point (within 0.1 m or 10 ms of each "
+                                       "other), so the ride has no length")
+                            .arg(static_cast<long long>(trackPoints.size()));
+    }
     const Profile profile(ProfileType::SLOPE, smoothSlopes(convertProfileEntries(positions)));
     const std::vector<model::Course> courses{
         model::Course::createCompleteDistanceCourse(QStringLiteral("Complete Distance"), profile.totalDistance())};

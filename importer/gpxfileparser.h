@@ -37,9 +37,10 @@ public:
     // A refused file leaves the reason in refusal, when given, as the log says it.
     velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url, QString* refusal = nullptr) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
-    // The empty ride, with a warning that says why, for a route (rte) and for a track
-    // with points that carry no time stamp, beyond a few at either end: the video
-    // follows the ride by those times.
+    // The empty ride, with a warning that says why, for a route (rte) or waypoints (wpt)
+    // without a track, for no track point, for a track that comes to one point, and for
+    // a track with points that carry no time stamp, beyond a few at either end: the
+    // video follows the ride by those times.
     velomira::model::RealLifeVideo parseXml(const velomira::model::RealLifeVideoDetails& details, const QString& text,
                                             const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
@@ -52,10 +53,12 @@ public:
                                                   const velomira::model::RealLifeVideoDetails& details) const;
     model::SectionEntry readSection(QXmlStreamReader& reader, const velomira::model::RealLifeVideoDetails& details) const;
 
-    velomira::model::RealLifeVideo buildRealLifeVideo(const velomira::model::RealLifeVideoDetails& details,
-                                     const std::vector<QGeoPositionInfo>& trackPoints,
-                                     const std::vector<model::SectionEntry>& sections,
-                                     const std::vector<velomira::model::VideoInformation>& videoInformation) const;
+    // No track point, or a track that comes to fewer than two positions, builds no ride:
+    // noRide, when given, then says why.
+    velomira::model::RealLifeVideo buildRealLifeVideo(
+        const velomira::model::RealLifeVideoDetails& details, const std::vector<QGeoPositionInfo>& trackPoints,
+        const std::vector<model::SectionEntry>& sections,
+        const std::vector<velomira::model::VideoInformation>& videoInformation, QString* noRide = nullptr) const;
 
     std::vector<QGeoPositionInfo> interpolateMissingTrackPoints(
         const std::vector<QGeoPositionInfo>& trackPoints) const;

@@ -250,14 +250,21 @@ Rectangle {
             color: ThemeColors.mutedText
         }
         PagerButton { text: "‹"; Accessible.name: qsTr("Previous"); enabled: pager.page > 0; onClicked: pager.pageRequested(pager.page - 1) }
-        Repeater {
-            model: pager.numbers
-            delegate: PagerButton {
-                required property int modelData
-                text: modelData < 0 ? "…" : String(modelData + 1)
-                current: modelData === pager.page
-                gap: modelData < 0
-                onClicked: if (modelData >= 0 && !current) pager.pageRequested(modelData)
+        // Rows a Repeater makes stand in a positioner, never straight in a layout: this Qt's
+        // layouts keep a dropped row until their next polish, and a new width before it
+        // (a window's resize event) arranges the row after it has gone.
+        Row {
+            visible: pager.numbers.length > 0
+            spacing: pager.spacing
+            Repeater {
+                model: pager.numbers
+                delegate: PagerButton {
+                    required property int modelData
+                    text: modelData < 0 ? "…" : String(modelData + 1)
+                    current: modelData === pager.page
+                    gap: modelData < 0
+                    onClicked: if (modelData >= 0 && !current) pager.pageRequested(modelData)
+                }
             }
         }
         PagerButton { text: "›"; Accessible.name: qsTr("Next"); enabled: pager.page < pager.pages - 1; onClicked: pager.pageRequested(pager.page + 1) }
@@ -708,6 +715,7 @@ Rectangle {
 
                 GridLayout {
                     id: heroGrid
+                    objectName: "heroGrid"
                     width: parent.width
                     columns: hero.sideBySide ? 2 : 1
                     columnSpacing: 0
@@ -993,9 +1001,14 @@ Rectangle {
                         }
                     }
                     RideRow { visible: !view.narrow; header: true }
-                    Repeater {
-                        model: view.pageOf(view.sortedRides, view.ridesPageShown)
-                        delegate: RideRow { required property var modelData; ride: modelData }
+                    // In a positioner, as the pager's numbers are.
+                    Column {
+                        id: rideRows
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: view.pageOf(view.sortedRides, view.ridesPageShown)
+                            delegate: RideRow { required property var modelData; ride: modelData; width: rideRows.width }
+                        }
                     }
                     Pager {
                         total: view.rides.length
@@ -1043,9 +1056,13 @@ Rectangle {
                         color: ThemeColors.mutedText
                     }
                     BoardRow { visible: view.boardEntries.length > 0 && (!view.narrow || view.boardOneLine); header: true }
-                    Repeater {
-                        model: view.pageOf(view.boardEntries, view.boardPageShown)
-                        delegate: BoardRow { required property var modelData; entry: modelData }
+                    Column {
+                        id: boardRows
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: view.pageOf(view.boardEntries, view.boardPageShown)
+                            delegate: BoardRow { required property var modelData; entry: modelData; width: boardRows.width }
+                        }
                     }
                     Label {
                         visible: !!view.board.you

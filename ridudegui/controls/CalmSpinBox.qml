@@ -20,8 +20,8 @@ SpinBox {
     property string unit: NumberEntry.reading(textFromValue(from, Qt.locale()), Qt.locale()).unit
     // Steps of the value in one unit: 10 for a box that holds tenths.
     property real stepsPerUnit: 1
-    // What a text without a number sets.
-    property int valueWithoutNumber: from
+    // What a text without a number sets: the value the box had, unless the caller names another.
+    property int valueWithoutNumber: value
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -45,7 +45,9 @@ SpinBox {
         if (isNaN(read.number)) {
             const value = control._bounded(control.valueWithoutNumber)
             return { value: value, note: typed === "" ? ""
-                     : NumberEntry.fill(qsTr("%1 is not a number: set to %2."), [typed, shown(value)]) }
+                     : NumberEntry.fill(value === control.value ? qsTr("%1 is not a number: kept %2.")
+                                                                : qsTr("%1 is not a number: set to %2."),
+                                        [typed, shown(value)]) }
         }
         const number = NumberEntry.inUnit(read.number, read.unit, control.unit)
         if (isNaN(number))

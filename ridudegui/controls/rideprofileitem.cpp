@@ -2,6 +2,7 @@
 
 #include "generalgui/profilepainter.h"
 #include "generalgui/quantityprinter.h"
+#include "model/unitconverter.h"
 
 #include <QCache>
 #include <QGuiApplication>
@@ -43,6 +44,9 @@ bool sameRide(const velomira::model::RealLifeVideo& a, const velomira::model::Re
 RideProfileItem::RideProfileItem(QQuickItem* parent) : QQuickPaintedItem(parent), m_painter(new generalgui::ProfilePainter(this))
 {
     setAntialiasing(true);
+    // The marks' labels are in the rider's units: a new unit system is a new picture.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            [this] { update(); });
 }
 
 void RideProfileItem::setRlv(const velomira::model::RealLifeVideo& rlv)
@@ -131,7 +135,7 @@ void RideProfileItem::setTransparentBackground(bool transparent)
 
 QString RideProfileItem::imageKey(int width, int height) const
 {
-    return QStringLiteral("%1|%2x%3|%4%9|%5|%6|%7|%8|%10")
+    return QStringLiteral("%1|%2x%3|%4%9|%5|%6|%7|%8|%10|%11")
         .arg(rideKey(m_rlv))
         .arg(width)
         .arg(height)
@@ -141,7 +145,10 @@ QString RideProfileItem::imageKey(int width, int height) const
         .arg(m_highlightColor.isValid() ? static_cast<quint32>(m_highlightColor.rgba()) : 0u)
         .arg(QGuiApplication::palette().cacheKey())
         .arg(m_transparentBackground ? QStringLiteral("t") : QString())
-        .arg(m_painter->labelGround.isValid() ? static_cast<quint32>(m_painter->labelGround.rgba()) : 0u);
+        .arg(m_painter->labelGround.isValid() ? static_cast<quint32>(m_painter->labelGround.rgba()) : 0u)
+        .arg(velomira::model::UnitConverter().system() == velomira::model::UnitConverter::Imperial
+                 ? QStringLiteral("imperial")
+                 : QStringLiteral("metric"));
 }
 
 int RideProfileItem::paintedImageCount()

@@ -209,11 +209,13 @@ Pane {
                                     source: placeRow.country !== "" ? "image://flags/" + placeRow.country : ""
                                     asynchronous: true
                                     cache: true
-                                    visible: status === Image.Ready && implicitHeight > 0
+                                    readonly property bool loaded: status === Image.Ready && implicitHeight > 0
+                                    visible: loaded
                                     fillMode: Image.PreserveAspectFit
                                     Layout.preferredHeight: 13
-                                    Layout.preferredWidth: visible && implicitHeight > 0
-                                                           ? Math.round(13 * implicitWidth / implicitHeight) : 0
+                                    // From the picture, not from whether it is seen: a page out of sight
+                                    // is hidden, and a width of 0 laid out then stayed once it came back.
+                                    Layout.preferredWidth: loaded ? Math.round(13 * implicitWidth / implicitHeight) : 0
                                 }
                                 Label {
                                     text: placeRow.country

@@ -58,7 +58,11 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
     m_details = endrun::details(*m_summary);
     m_bestEfforts = endrun::bestEfforts(*m_summary);
 
-    if (ridePart.endDistance() - ridePart.startDistance() > 1.0) {
+    if (ridePart.samples().begin() == ridePart.samples().end()) {
+        // Ended in its warm-up: none of the course was ridden, so none of it is shaded.
+        m_courseStartDistance = -1.0;
+        m_courseEndDistance = -1.0;
+    } else if (ridePart.endDistance() - ridePart.startDistance() > 1.0) {
         m_courseStartDistance = ridePart.startDistance();
         m_courseEndDistance = ridePart.endDistance();
     } else {

@@ -70,6 +70,7 @@ void SaveRideDialogBackend::hookupSignals()
     connect(saver, &RideSaver::velomiraUploadProgress, this, [this](int percent) { setShare(m_ownServiceProgress, percent); });
     connect(saver, &RideSaver::velomiraUploadFinished, this, [this](bool uploadPerformed) {
         setShare(m_ownServiceProgress, 100);
+        m_notSent = !uploadPerformed && m_rideStartModel.rlv().isWebRide();
         setMessage(uploadPerformed ? tr("Activity uploaded to Velomira") : tr("Not sent to Velomira"));
     });
     connect(saver, &RideSaver::stravaUploadProgress, this, [this](int percent) { setShare(m_stravaProgress, percent); });
@@ -162,7 +163,9 @@ void SaveRideDialogBackend::onSavingFinished()
         return;
     }
     if (failed.isEmpty()) {
-        setMessage(tr("Ride has been saved successfully"));
+        // Saved, but a web ride the service did not take is not told as gone there too.
+        setMessage(m_notSent ? tr("Saved on this computer, not sent to Velomira")
+                             : tr("Ride has been saved successfully"));
         setOutcome(QStringLiteral("saved"));
         QTimer::singleShot(1000, this, &SaveRideDialogBackend::shouldClose);
         return;

@@ -101,6 +101,8 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_localSaveFailed = false;
+    // The own service did not take the ride (a web ride with too little of its course ridden).
+    bool m_notSent = false;
     QString m_message;
     QString m_outcome = QStringLiteral("saving");
     int m_localSaveProgress = 0;

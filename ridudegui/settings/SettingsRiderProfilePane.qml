@@ -15,7 +15,7 @@ SettingsPaneFrame {
         id: weightRow
         property real weight: 0
         property real minimum: 0
-        property int maximumTenths: 4000
+        property real maximum: 0
         property string boxName: ""
         signal modified(real weight)
 
@@ -24,7 +24,7 @@ SettingsPaneFrame {
             objectName: weightRow.boxName
             Layout.preferredWidth: 200
             from: Math.round(weightRow.minimum * 10)
-            to: weightRow.maximumTenths
+            to: Math.round(weightRow.maximum * 10)
             stepSize: 5
             editable: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -52,7 +52,7 @@ SettingsPaneFrame {
                 boxName: "userWeightSb"
                 weight: root.m.userWeight
                 minimum: root.m.userWeightMin
-                maximumTenths: 4000
+                maximum: root.m.userWeightMax
                 onModified: function (weight) { root.m.userWeight = weight }
             }
             WeightRow {
@@ -60,7 +60,7 @@ SettingsPaneFrame {
                 boxName: "roadBikeWeightSb"
                 weight: root.m.roadBikeWeight
                 minimum: root.m.roadBikeWeightMin
-                maximumTenths: 600
+                maximum: root.m.roadBikeWeightMax
                 onModified: function (weight) { root.m.roadBikeWeight = weight }
             }
             WeightRow {
@@ -68,7 +68,7 @@ SettingsPaneFrame {
                 boxName: "gravelBikeWeightSb"
                 weight: root.m.gravelBikeWeight
                 minimum: root.m.gravelBikeWeightMin
-                maximumTenths: 990
+                maximum: root.m.gravelBikeWeightMax
                 last: !root.m.mountainBikeWeightVisible
                 onModified: function (weight) { root.m.gravelBikeWeight = weight }
             }
@@ -78,7 +78,7 @@ SettingsPaneFrame {
                 visible: root.m.mountainBikeWeightVisible
                 weight: root.m.mountainBikeWeight
                 minimum: root.m.mountainBikeWeightMin
-                maximumTenths: 990
+                maximum: root.m.mountainBikeWeightMax
                 last: true
                 onModified: function (weight) { root.m.mountainBikeWeight = weight }
             }

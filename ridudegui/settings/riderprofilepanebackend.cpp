@@ -96,6 +96,26 @@ double RiderProfilePaneBackend::mountainBikeWeightMin() const
     return m_unitConverter.convertWeightToSystemUnit(UserSimulationSettings::MOUNTAIN_BIKE_WEIGHT_MINIMUM_KG);
 }
 
+double RiderProfilePaneBackend::userWeightMax() const
+{
+    return m_unitConverter.convertWeightToSystemUnit(UserSimulationSettings::USER_WEIGHT_MAXIMUM_KG);
+}
+
+double RiderProfilePaneBackend::roadBikeWeightMax() const
+{
+    return m_unitConverter.convertWeightToSystemUnit(UserSimulationSettings::ROAD_BIKE_WEIGHT_MAXIMUM_KG);
+}
+
+double RiderProfilePaneBackend::gravelBikeWeightMax() const
+{
+    return m_unitConverter.convertWeightToSystemUnit(UserSimulationSettings::GRAVEL_BIKE_WEIGHT_MAXIMUM_KG);
+}
+
+double RiderProfilePaneBackend::mountainBikeWeightMax() const
+{
+    return m_unitConverter.convertWeightToSystemUnit(UserSimulationSettings::MOUNTAIN_BIKE_WEIGHT_MAXIMUM_KG);
+}
+
 QString RiderProfilePaneBackend::weightUnitSuffix() const
 {
     return QStringLiteral(" %1").arg(m_quantityPrinter.unitForWeight());

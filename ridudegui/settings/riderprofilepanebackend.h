@@ -37,6 +37,11 @@ class RiderProfilePaneBackend : public velomira::ridudegui::SettingsPane
     Q_PROPERTY(double roadBikeWeightMin READ roadBikeWeightMin NOTIFY unitChanged)
     Q_PROPERTY(double gravelBikeWeightMin READ gravelBikeWeightMin NOTIFY unitChanged)
     Q_PROPERTY(double mountainBikeWeightMin READ mountainBikeWeightMin NOTIFY unitChanged)
+    // The boxes' upper ends, in the display unit too: one range whatever the unit.
+    Q_PROPERTY(double userWeightMax READ userWeightMax NOTIFY unitChanged)
+    Q_PROPERTY(double roadBikeWeightMax READ roadBikeWeightMax NOTIFY unitChanged)
+    Q_PROPERTY(double gravelBikeWeightMax READ gravelBikeWeightMax NOTIFY unitChanged)
+    Q_PROPERTY(double mountainBikeWeightMax READ mountainBikeWeightMax NOTIFY unitChanged)
     Q_PROPERTY(QString weightUnitSuffix READ weightUnitSuffix NOTIFY unitChanged)
     Q_PROPERTY(bool mountainBikeWeightVisible READ mountainBikeWeightVisible CONSTANT)
     Q_PROPERTY(int derivedFtp READ derivedFtp NOTIFY derivedFtpChanged)
@@ -58,6 +63,10 @@ public:
     double roadBikeWeightMin() const;
     double gravelBikeWeightMin() const;
     double mountainBikeWeightMin() const;
+    double userWeightMax() const;
+    double roadBikeWeightMax() const;
+    double gravelBikeWeightMax() const;
+    double mountainBikeWeightMax() const;
     QString weightUnitSuffix() const;
     bool mountainBikeWeightVisible() const { return false; }
     int derivedFtp() const;

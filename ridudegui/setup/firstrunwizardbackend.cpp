@@ -25,13 +25,6 @@ const QString kUnitsKey = QStringLiteral("units");
 const QString kImperial = QStringLiteral("Imperial");
 constexpr int kLogSummaryLength = 200;
 
-// Bounds offered to the screen; the imperial ones are round numbers of their own.
-struct WeightBounds
-{
-    double riderMin, riderMax, bikeMin, bikeMax;
-};
-constexpr WeightBounds kMetricBounds{40, 200, 5, 25};
-constexpr WeightBounds kImperialBounds{88, 440, 11, 55};
 
 UserSimulationSettings simulationOf(const velomira::network::VelomiraAccountHandler& accounts)
 {
@@ -84,24 +77,26 @@ QString FirstRunWizardBackend::weightSuffix() const
     return imperial() ? QStringLiteral(" lbs") : QStringLiteral(" kg");
 }
 
+// The range of the Rider Profile pane's boxes, converted: the wizard offers no weight that the
+// store would raise or that the pane's box would cut.
 double FirstRunWizardBackend::riderWeightMin() const
 {
-    return (imperial() ? kImperialBounds : kMetricBounds).riderMin;
+    return toShown(UserSimulationSettings::USER_WEIGHT_MINIMUM_KG);
 }
 
 double FirstRunWizardBackend::riderWeightMax() const
 {
-    return (imperial() ? kImperialBounds : kMetricBounds).riderMax;
+    return toShown(UserSimulationSettings::USER_WEIGHT_MAXIMUM_KG);
 }
 
 double FirstRunWizardBackend::bikeWeightMin() const
 {
-    return (imperial() ? kImperialBounds : kMetricBounds).bikeMin;
+    return toShown(UserSimulationSettings::ROAD_BIKE_WEIGHT_MINIMUM_KG);
 }
 
 double FirstRunWizardBackend::bikeWeightMax() const
 {
-    return (imperial() ? kImperialBounds : kMetricBounds).bikeMax;
+    return toShown(UserSimulationSettings::ROAD_BIKE_WEIGHT_MAXIMUM_KG);
 }
 
 void FirstRunWizardBackend::setUnitSystem(const QString& system)

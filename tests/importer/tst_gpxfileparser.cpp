@@ -479,6 +479,8 @@ private slots:
     {
         importer::GpxFileParser parser({}, frameRate(30));
         QTest::ignoreMessage(QtWarningMsg, "buildRealLifeVideo: No trackpoints found for [ride.gpx]");
+        QTest::ignoreMessage(QtWarningMsg, "GPX file [ride.gpx] refused: it holds no track point (trkpt), so there is "
+                                           "no ride along the video");
         QVERIFY(!parser.parseXml(gpxDetails(), QStringLiteral("<gpx><trk/></gpx>"),
                                  {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)})
                      .isValid());
@@ -612,6 +614,60 @@ private slots:
         QVERIFY(qAbs(ride.profile().altitudeRange().high() - 600.0) < 1e-6);
     }
 
+    // Files that give no ride the video could follow are refused, each with a reason the
+    // rider is shown, as the log says it.
+    void filesWithoutARideAreRefusedWithAReason_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("noTrackPoint"); // the builder says so in the log too
+        QTest::newRow("no track point") << fixtures::gpx({})
+                                        << "it holds no track point (trkpt), so there is no ride along the video"
+                                        << true;
+        QTest::newRow("one point") << fixtures::gpx(northwards(1))
+                                   << "it holds one track point, so the ride has no length" << false;
+        std::vector<GpxPoint> standing = northwards(5);
+        for (GpxPoint& point : standing)
+            point.lat = standing.front().lat;
+        QTest::newRow("a track that stands at one place")
+            << fixtures::gpx(standing)
+            << "its 5 track points come to one point (within 0.1 m or 10 ms of each other), so the ride has no "
+               "length"
+            << false;
+        std::vector<GpxPoint> sameTime = northwards(4, 0);
+        QTest::newRow("a track in one moment")
+            << fixtures::gpx(sameTime)
+            << "its 4 track points come to one point (within 0.1 m or 10 ms of each other), so the ride has no "
+               "length"
+            << false;
+        QTest::newRow("waypoints only")
+            << QStringLiteral("<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+                              "<wpt lat=\"45.0\" lon=\"6.0\"><name>Start</name></wpt>"
+                              "<wpt lat=\"45.01\" lon=\"6.0\"><name>View</name></wpt></gpx>")
+            << "it holds waypoints (wpt) only, not a track (trk) recorded along the video, so nothing tells where "
+               "the video is at each moment"
+            << true;
+    }
+
+    void filesWithoutARideAreRefusedWithAReason()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, reason);
+        QFETCH(bool, noTrackPoint);
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.gpx"), document.toUtf8()));
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.mp4"), QByteArray()));
+        if (noTrackPoint)
+            QTest::ignoreMessage(QtWarningMsg, "buildRealLifeVideo: No trackpoints found for [ride.gpx]");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("GPX file [ride.gpx] refused: ") + reason));
+        QString refusal;
+        const RealLifeVideo ride =
+            importer::GpxFileParser({QUrl::fromLocalFile(dir.filePath("ride.mp4"))}, frameRate(30))
+                .parseLocalGpxFile(QUrl::fromLocalFile(dir.filePath("ride.gpx")), &refusal);
+        QVERIFY(!ride.isValid());
+        QCOMPARE(refusal, reason);
+    }
+
     void routeOfACourseIsRefused()
     {
         const QString text = QStringLiteral(
@@ -629,7 +685,11 @@ private slots:
     void malformedXmlKeepsWhatWasRead()
     {
         QString text = fixtures::gpx(northwards(4));
-        text.truncate(text.indexOf(QStringLiteral("<trkpt"), text.indexOf(QStringLiteral("<trkpt")) + 1) + 20);
+        // Cut inside the third point: the two before it make a ride.
+        qsizetype cut = -1;
+        for (int point = 0; point < 3; ++point)
+            cut = text.indexOf(QStringLiteral("<trkpt"), cut + 1);
+        text.truncate(cut + 20);
         text += QStringLiteral("<<<");
         const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
             gpxDetails(), text, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});

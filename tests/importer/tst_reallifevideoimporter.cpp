@@ -156,6 +156,19 @@ private slots:
             fixtures::writeAt(rides + QStringLiteral("/route.gpx"),
                               "<gpx><rte><rtept lat=\"45\" lon=\"6\"/><rtept lat=\"45.1\" lon=\"6\"/></rte></gpx>"));
         QVERIFY(fixtures::writeAt(rides + QStringLiteral("/route.mp4"), QByteArray()));
+        // No ride in them either: no track point, a single one, and waypoints without a track.
+        const QList<std::pair<QString, QByteArray>> noRide{
+            {QStringLiteral("empty"), fixtures::gpx({}).toUtf8()},
+            {QStringLiteral("point"), fixtures::gpx({{45.0, 6.0, 100.0, 0}}).toUtf8()},
+            {QStringLiteral("waypoints"), "<gpx><wpt lat=\"45\" lon=\"6\"/><wpt lat=\"45.1\" lon=\"6\"/></gpx>"}};
+        for (const auto& [name, document] : noRide) {
+            QVERIFY(fixtures::writeAt(rides + QLatin1Char('/') + name + QStringLiteral(".gpx"), document));
+            QVERIFY(fixtures::writeAt(rides + QLatin1Char('/') + name + QStringLiteral(".mp4"), QByteArray()));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^GPX file \\[%1.gpx\\] refused").arg(name)));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^buildRealLifeVideo: No trackpoints")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^buildRealLifeVideo: No trackpoints")));
         m_settings->addVideoFolder(rides);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GPX file \\[Untimed.gpx\\] refused")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GPX file \\[route.gpx\\] refused")));
@@ -167,13 +180,20 @@ private slots:
         QCOMPARE(refused.count(), 1);
         QCOMPARE(
             refused.at(0).at(0).toStringList(),
-            (QStringList{QStringLiteral("route.gpx: it holds a route (rte) of a course, not a track (trk) recorded "
+            (QStringList{QStringLiteral("empty.gpx: it holds no track point (trkpt), so there is no ride along the "
+                                        "video"),
+                         QStringLiteral("point.gpx: it holds one track point, so the ride has no length"),
+                         QStringLiteral("route.gpx: it holds a route (rte) of a course, not a track (trk) recorded "
                                         "along the video, so nothing tells where the video is at each moment"),
                          QStringLiteral("Untimed.gpx: 1 of its 10 track points have no time stamp, and the video "
-                                        "can follow the ride only by the time of every point")}));
+                                        "can follow the ride only by the time of every point"),
+                         QStringLiteral("waypoints.gpx: it holds waypoints (wpt) only, not a track (trk) recorded "
+                                        "along the video, so nothing tells where the video is at each moment")}));
 
         QVERIFY(QFile::remove(rides + QStringLiteral("/Untimed.gpx")));
         QVERIFY(QFile::remove(rides + QStringLiteral("/route.gpx")));
+        for (const auto& file : noRide)
+            QVERIFY(QFile::remove(rides + QLatin1Char('/') + file.first + QStringLiteral(".gpx")));
         scan(*importer);
         QCOMPARE(refused.count(), 2);
         QVERIFY(refused.at(1).at(0).toStringList().isEmpty());

@@ -335,6 +335,60 @@ private slots:
         QVERIFY(asked > failing);
     }
 
+    // The flag keeps its room beside the country when the pane comes back after it was out of
+    // sight (the shell takes a page out of the window while the rider rides), also at another
+    // width than the one it left at and with the ride given to it again meanwhile, as a save does.
+    void flagKeepsItsRoomWhenThePaneComesBack_data()
+    {
+        QTest::addColumn<int>("widthBack");
+        QTest::addColumn<bool>("rideAgain");
+        QTest::newRow("back at its width") << 1280 << false;
+        QTest::newRow("back wider") << 1400 << false;
+        QTest::newRow("back wider, the ride given again") << 1400 << true;
+    }
+
+    void flagKeepsItsRoomWhenThePaneComesBack()
+    {
+        QFETCH(int, widthBack);
+        QFETCH(bool, rideAgain);
+        QByteArray bytes;
+        QBuffer png(&bytes);
+        QImage picture(QSize(27, 18), QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(png.open(QIODevice::WriteOnly) && picture.save(&png, "PNG"));
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails/flags");
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/Chad.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        Ride ride;
+        ride.id = 9;
+        ride.name = QStringLiteral("Ride in Chad");
+        ride.country = QStringLiteral("Chad");
+        m_details->setRlv(detailsfixtures::make(ride));
+        QQuickItem* flag = byName(page, QStringLiteral("placeFlag"));
+        QVERIFY(flag);
+        QTRY_COMPARE(flag->width(), 20.0); // 13 high: round(13 x 27 / 18)
+
+        QQuickItem* holder = page->parentItem();
+        page->setVisible(false);
+        page->setParentItem(nullptr);
+        if (rideAgain)
+            m_details->setRlv(detailsfixtures::make(ride));
+        m_view->resize(widthBack, 820);
+        QCoreApplication::processEvents();
+        page->setParentItem(holder);
+        page->setVisible(true);
+        m_view->grabWindow();
+        QVERIFY(flag->isVisible());
+        QTRY_COMPARE(flag->width(), 20.0);
+    }
+
     void courseListAndBackendAgree()
     {
         QQuickItem* page = loadPage(true);

@@ -1,4 +1,5 @@
 #include "config/velomirasettings.h"
+#include "model/unitconverter.h"
 #include "ridudegui/controls/rideprofileitem.h"
 #include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -191,6 +194,33 @@ private slots:
         QSignalSpy ride(&item, &RideProfileItem::rlvChanged);
         item.setRlv(rideWithProfile(stretchesProfile({{500, 5}}))); // same id and control file
         QCOMPARE(ride.count(), 0);
+    }
+
+    // The marks' labels are in the rider's units: a new unit system draws the shown picture
+    // again, and never takes the one drawn in the other units from the cache.
+    void aNewUnitSystemDrawsThePictureAgain()
+    {
+        const auto restore = qScopeGuard([] {
+            QSettings().remove(QStringLiteral("units"));
+            velomira::model::UnitConverter::invalidateSystemCache();
+        });
+        QSettings().setValue(QStringLiteral("units"), QStringLiteral("Metric"));
+        velomira::model::UnitConverter::invalidateSystemCache();
+        QQuickWindow window;
+        window.resize(320, 120);
+        RideProfileItem item(window.contentItem());
+        item.setShowMarkers(true);
+        item.setRlv(rideWithProfile(stretchesProfile({{1000, 2}, {600, -3}})));
+        item.setSize(QSizeF(300.2, 90));
+        const QString metricKey = item.imageKey(300, 90);
+        const int before = RideProfileItem::paintedImageCount();
+        window.show();
+        QTRY_COMPARE(RideProfileItem::paintedImageCount(), before + 1);
+
+        QSettings().setValue(QStringLiteral("units"), QStringLiteral("Imperial"));
+        velomira::model::UnitConverter::invalidateSystemCache();
+        QTRY_COMPARE(RideProfileItem::paintedImageCount(), before + 2);
+        QVERIFY(item.imageKey(300, 90) != metricKey);
     }
 
     void hoverTextDescribesThePointUnderThePointer_data()

@@ -505,6 +505,14 @@ QList<State> rideStartStates()
                   saveRideWindow("Ride kept: waiting for the activity database", 0, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100, "saved")};
+    // A web ride ended in its warm-up: saved here, not taken by the service.
+    list << State{"save-ride",
+                  "saved-not-sent",
+                  "SaveRide.qml",
+                  {},
+                  true,
+                  false,
+                  saveRideWindow("Saved on this computer, not sent to Velomira", 100, "saved")};
     // The failures: the window in the failure colour, and the warning box over it that says why.
     const QString diskFull = QStringLiteral(
         "The ride file could not be written to the rides folder. Velomira keeps a copy of the ride and writes the "

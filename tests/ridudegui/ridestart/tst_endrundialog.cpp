@@ -356,6 +356,49 @@ private slots:
         QCOMPARE(backend.summaryNote(), note);
     }
 
+    // The profile shades the stretch of the course the ride part covered: nothing for a ride
+    // ended in its warm-up, the course itself when the ride part went nowhere.
+    void profileShadesWhatWasRidden_data()
+    {
+        QTest::addColumn<QString>("phases");
+        QTest::addColumn<double>("metresPerSecond");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("end");
+        QTest::newRow("ridden after a warm-up") << "wrc" << 5.0 << 150.0 << 195.0;
+        QTest::newRow("ended in its warm-up") << "w" << 5.0 << -1.0 << -1.0;
+        QTest::newRow("warm-up and cool-down only") << "wc" << 5.0 << -1.0 << -1.0;
+        QTest::newRow("ride part standing still") << "wr" << 0.0 << 100.0 << 390.0;
+    }
+
+    void profileShadesWhatWasRidden()
+    {
+        QFETCH(QString, phases);
+        QFETCH(double, metresPerSecond);
+        QFETCH(double, start);
+        QFETCH(double, end);
+        using velomira::model::ActivitySample;
+        EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::WEB);
+        arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
+            arguments.startModel.rlv(), Course::createLocalCourse("Middle", 100, 390), {}, false, 0, false);
+        // Each phase ten seconds long from 100 m on the track: w the warm-up, r the ride part, c the cool-down.
+        arguments.activityFile = velomira::model::ActivityFile("Col", "Middle", true);
+        int second = 0;
+        for (const QChar phase : phases) {
+            const ActivitySample::Type type = phase == 'w'   ? ActivitySample::WARM_UP
+                                              : phase == 'r' ? ActivitySample::RIDE
+                                                             : ActivitySample::COOL_DOWN;
+            for (int i = 0; i < 10; ++i, ++second)
+                arguments.activityFile.addSample(ActivitySample::builder(std::chrono::seconds(second))
+                                                     .type(type)
+                                                     .distance(second * metresPerSecond)
+                                                     .distanceOnTrack(100.0 + second * metresPerSecond)
+                                                     .build());
+        }
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.courseStartDistance(), start);
+        QCOMPARE(backend.courseEndDistance(), end);
+    }
+
     // Discard asks first; only the rider's "Discard" ends the dialog.
     void discardWaitsForTheConfirmation_data()
     {

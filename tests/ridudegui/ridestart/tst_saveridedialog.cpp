@@ -34,6 +34,18 @@ RideStartModel webRideStart()
     return RideStartModel::forSimModeRide(ride, Course::createCompleteDistanceCourse("Full", 300), {}, false, 0, false);
 }
 
+// A web ride ended in its warm-up: saved here, not taken by the own service.
+velomira::model::ActivityFile warmUpOnly()
+{
+    velomira::model::ActivityFile::Lap lap;
+    for (int second = 0; second < 30; ++second)
+        lap.samples.push_back(rideSample(second).toBuilder().type(velomira::model::ActivitySample::WARM_UP).build());
+    return velomira::model::ActivityFile("Col de la Croix", "Full course", startTime(), true)
+        .toBuilder()
+        .laps({lap})
+        .build();
+}
+
 } // namespace
 
 // The save window against a real saver, database and rides folder, with the
@@ -105,6 +117,9 @@ private slots:
                                                 << "Ride has been saved successfully" << "" << true << "saved";
         QTest::newRow("Strava refused") << "strava" << false << "FIT file saved" << "Error uploading activity"
                                         << "Strava" << true << "uploadFailed";
+        QTest::newRow("ended in its warm-up") << "warm-up" << false << "FIT file saved"
+                                              << "Saved on this computer, not sent to Velomira"
+                                              << "" << true << "saved";
         QTest::newRow("rides folder cannot be made") << "folder" << false << "Could not save the ride file"
                                                      << "Error saving activity" << "rides folder" << false
                                                      << "saveFailed";
@@ -133,7 +148,8 @@ private slots:
 
         int commits = 0;
         SaveRideDialogBackend backend(m_services->createRideSaver(), m_startModel, ActivityMetaData(),
-                                      activityWithLaps({30}), [&commits] { ++commits; });
+                                      fault == "warm-up" ? warmUpOnly() : activityWithLaps({30}),
+                                      [&commits] { ++commits; });
         QStringList messages;
         connect(&backend, &SaveRideDialogBackend::messageChanged, this, [&] { messages << backend.message(); });
         // The runner's box is modal: the window waits behind it, on its final word.
@@ -159,6 +175,8 @@ private slots:
         if (reasonNames.isEmpty()) {
             QVERIFY(warnings.isEmpty());
             QCOMPARE(backend.progress(), 100);
+            // A ride the service does not take is not sent, and the window's last word says so.
+            QCOMPARE(m_web.service().requests("saveActivityMetaData").isEmpty(), fault == "warm-up");
             return;
         }
         QCOMPARE(warnings.size(), 1);

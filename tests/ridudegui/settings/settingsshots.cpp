@@ -193,6 +193,16 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
              // Typed in watts: the weight box keeps its weight and says why.
              typeIntoWeightBox(page, QStringLiteral("80 W"));
          }},
+        {"rider-profile-weight-not-a-number",
+         "rider",
+         false,
+         true,
+         true,
+         {1280, 800},
+         [](QQuickItem* page, SettingsDemo&) {
+             // No number at all: the weight box keeps its weight and says so.
+             typeIntoWeightBox(page, QStringLiteral("abc"));
+         }},
         {"videos", "videos", true},
         {"videos-file-not-imported",
          "videos",
@@ -217,6 +227,13 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
                        "</trkpt><trkpt lat=\"46.5003\" lon=\"10.4\"/><trkpt lat=\"46.5006\" lon=\"10.4\"/>"
                        "<trkpt lat=\"46.5009\" lon=\"10.4\"/></trkseg></trk></gpx>");
              gpx.close();
+             // And waypoints without a track beside it: refused too, with its own reason.
+             QFile waypoints(folder + QStringLiteral("/Lago di Como.gpx"));
+             QFile waypointsVideo(folder + QStringLiteral("/Lago di Como.mp4"));
+             if (!waypoints.open(QIODevice::WriteOnly) || !waypointsVideo.open(QIODevice::WriteOnly))
+                 return;
+             waypoints.write("<gpx><wpt lat=\"45.81\" lon=\"9.08\"/><wpt lat=\"45.99\" lon=\"9.26\"/></gpx>");
+             waypoints.close();
              QEventLoop loop;
              QObject::connect(&demo.panes->videos, &velomira::ridudegui::VideosPaneBackend::refusedFilesMessageChanged,
                               &loop, &QEventLoop::quit);

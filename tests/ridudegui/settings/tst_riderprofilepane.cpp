@@ -56,10 +56,11 @@ private slots:
         QTest::addColumn<double>("entered");
         QTest::addColumn<double>("kilograms");
         QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("metric") << QStringLiteral("Metric") << 70.5 << 70.5 << 45.0 << QStringLiteral(" kg");
+        QTest::newRow("metric") << QStringLiteral("Metric") << 70.5 << 70.5 << 45.0 << 400.0 << QStringLiteral(" kg");
         QTest::newRow("imperial") << QStringLiteral("Imperial") << 165.3 << 165.3 / 2.20462262 << 45.0 * 2.20462262
-                                  << QStringLiteral(" lbs");
+                                  << 400.0 * 2.20462262 << QStringLiteral(" lbs");
     }
 
     void weightsAreShownAndTakenInTheDisplayUnit()
@@ -68,6 +69,7 @@ private slots:
         QFETCH(double, entered);
         QFETCH(double, kilograms);
         QFETCH(double, minimum);
+        QFETCH(double, maximum);
         QFETCH(QString, suffix);
         makePane(units);
         QSignalSpy changed(m_pane.get(), &RiderProfilePaneBackend::userWeightChanged);
@@ -78,6 +80,8 @@ private slots:
         QVERIFY(RiderProfilePaneBackend::sameValue(stored().userWeight(), kilograms));
         QVERIFY(RiderProfilePaneBackend::sameValue(m_pane->userWeight(), entered));
         QVERIFY(qAbs(m_pane->userWeightMin() - minimum) < 1e-9);
+        // The same kilograms at the top in either unit: 400 lbs would cut a heavier rider.
+        QVERIFY(qAbs(m_pane->userWeightMax() - maximum) < 1e-9);
         QCOMPARE(m_pane->weightUnitSuffix(), suffix);
 
         // The value shown, given back, is no change.

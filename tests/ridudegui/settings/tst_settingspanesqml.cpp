@@ -258,14 +258,31 @@ private slots:
                                               << "userWeightSb"
                                               << "178.6 lbs" << 178.6 << "178.6 lbs"
                                               << "";
+        // One range whatever the unit: 45 to 400 kg, so 99.2 to 881.8 lbs.
         QTest::newRow("pounds too many") << lbs << "en_US"
                                          << "userWeightSb"
-                                         << "450" << 400.0 << "400.0 lbs"
-                                         << "450 is out of range (99.2 lbs to 400.0 lbs): set to 400.0 lbs.";
+                                         << "900" << 881.8 << "881.8 lbs"
+                                         << "900 is out of range (99.2 lbs to 881.8 lbs): set to 881.8 lbs.";
         QTest::newRow("pounds too few") << lbs << "en_US"
                                         << "userWeightSb"
                                         << "60.5" << 99.2 << "99.2 lbs"
-                                        << "60.5 is out of range (99.2 lbs to 400.0 lbs): set to 99.2 lbs.";
+                                        << "60.5 is out of range (99.2 lbs to 881.8 lbs): set to 99.2 lbs.";
+        QTest::newRow("190 kilograms") << kg << "en_US"
+                                       << "userWeightSb"
+                                       << "190" << 190.0 << "190.0 kg"
+                                       << "";
+        QTest::newRow("190 kilograms in pounds") << lbs << "en_US"
+                                                 << "userWeightSb"
+                                                 << "190 kg" << 418.9 << "418.9 lbs"
+                                                 << "";
+        QTest::newRow("400 pounds") << lbs << "en_US"
+                                    << "userWeightSb"
+                                    << "400" << 400.0 << "400.0 lbs"
+                                    << "";
+        QTest::newRow("400 pounds in kilograms") << kg << "en_US"
+                                                 << "userWeightSb"
+                                                 << "400 lbs" << 181.4 << "181.4 kg"
+                                                 << "";
         QTest::newRow("kilograms with a point") << kg << "en_US"
                                                 << "userWeightSb"
                                                 << "80.5" << 80.5 << "80.5 kg"
@@ -282,10 +299,14 @@ private slots:
                                             << "userWeightSb"
                                             << "412,5" << 400.0 << "400.0 kg"
                                             << "412,5 is out of range (45.0 kg to 400.0 kg): set to 400.0 kg.";
-        QTest::newRow("no number gives the least") << kg << "en_US"
-                                                   << "userWeightSb"
-                                                   << "heavy" << 45.0 << "45.0 kg"
-                                                   << "heavy is not a number: set to 45.0 kg.";
+        QTest::newRow("no number keeps the weight") << kg << "en_US"
+                                                    << "userWeightSb"
+                                                    << "heavy" << 75.0 << "75.0 kg"
+                                                    << "heavy is not a number: kept 75.0 kg.";
+        QTest::newRow("no number keeps the weight in pounds") << lbs << "en_US"
+                                                              << "userWeightSb"
+                                                              << "abc" << 165.3 << "165.3 lbs"
+                                                              << "abc is not a number: kept 165.3 lbs.";
         QTest::newRow("kilograms in pounds") << lbs << "en_US"
                                              << "userWeightSb"
                                              << "81 kg" << 178.6 << "178.6 lbs"
@@ -297,8 +318,8 @@ private slots:
         QTest::newRow("kilograms in pounds too many")
             << lbs << "en_US"
             << "userWeightSb"
-            << "200kg" << 400.0 << "400.0 lbs"
-            << "200kg is out of range (99.2 lbs to 400.0 lbs): set to 400.0 lbs.";
+            << "450kg" << 881.8 << "881.8 lbs"
+            << "450kg is out of range (99.2 lbs to 881.8 lbs): set to 881.8 lbs.";
         QTest::newRow("weight beyond an int") << kg << "en_US"
                                               << "userWeightSb"
                                               << "214748364.9" << 400.0 << "400.0 kg"
@@ -315,6 +336,10 @@ private slots:
                                                      << "roadBikeWeightSb"
                                                      << "75" << 60.0 << "60.0 kg"
                                                      << "75 is out of range (6.8 kg to 60.0 kg): set to 60.0 kg.";
+        QTest::newRow("bike in pounds too heavy") << lbs << "en_US"
+                                                  << "roadBikeWeightSb"
+                                                  << "150" << 132.3 << "132.3 lbs"
+                                                  << "150 is out of range (15.0 lbs to 132.3 lbs): set to 132.3 lbs.";
         QTest::newRow("FTP with a point") << kg << "en_US"
                                           << "customFtpSb"
                                           << "212.6" << 213.0 << "213 W"
@@ -341,8 +366,8 @@ private slots:
                                            << "4294967396 is out of range (25 W to 700 W): set to 700 W.";
         QTest::newRow("FTP without a number") << kg << "en_US"
                                               << "customFtpSb"
-                                              << "abc" << 25.0 << "25 W"
-                                              << "abc is not a number: set to 25 W.";
+                                              << "abc" << 220.0 << "220 W"
+                                              << "abc is not a number: kept 220 W.";
         QTest::newRow("FTP zero") << kg << "en_US"
                                   << "customFtpSb"
                                   << "0" << 25.0 << "25 W"
@@ -402,6 +427,58 @@ private slots:
         QTRY_VERIFY2(qAbs(storedValue() - stored) < 0.051, qPrintable(QString::number(storedValue())));
         QCOMPARE(input->property("text").toString(), shown);
         QCOMPARE(spin->property("rangeNote").toString(), note);
+    }
+
+    // A stored weight shows whole in either unit, also when the unit changes while the pane is
+    // open, and a step of the box goes from it, never from an end of the box the weight lay beyond.
+    void storedWeightShowsAndStepsInEitherUnit_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("chosenWhileOpen");
+        QTest::addColumn<double>("storedKg");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("afterStepDownKg");
+        const double lbs = 2.20462262;
+        QTest::newRow("190 kg in kilograms") << "Metric"
+                                             << "" << 190.0 << "190.0 kg" << 189.5;
+        QTest::newRow("190 kg in pounds") << "Imperial"
+                                          << "" << 190.0 << "418.9 lbs" << 418.4 / lbs;
+        QTest::newRow("190 kg, pounds chosen") << "Metric"
+                                               << "Imperial" << 190.0 << "418.9 lbs" << 418.4 / lbs;
+        QTest::newRow("400 lbs, kilograms chosen") << "Imperial"
+                                                   << "Metric" << 400 / lbs << "181.4 kg" << 180.9;
+    }
+
+    void storedWeightShowsAndStepsInEitherUnit()
+    {
+        QFETCH(QString, units);
+        QFETCH(QString, chosenWhileOpen);
+        QFETCH(double, storedKg);
+        QFETCH(QString, shown);
+        QFETCH(double, afterStepDownKg);
+        QSettings().setValue(QStringLiteral("units"), units);
+        velomira::model::UnitConverter::invalidateSystemCache();
+        m_rider->signIn(220, false, velomira::config::UserSimulationSettings().withUserWeight(storedKg));
+        makeBackends();
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsRiderProfilePane.qml"), QStringLiteral("rider"));
+        QVERIFY(pane);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        if (!chosenWhileOpen.isEmpty()) {
+            QSettings().setValue(QStringLiteral("units"), chosenWhileOpen);
+            velomira::model::UnitConverter::invalidateSystemCache();
+            m_panes->rider.refreshUnitDependent();
+        }
+        QQuickItem* spin = byName(pane, "userWeightSb");
+        auto* input = spin->property("contentItem").value<QQuickItem*>();
+        QTRY_COMPARE(input->property("text").toString(), shown);
+        const auto riderKg = [this] {
+            return m_rider->handler->userProfile().savedUserProfile().simulationSettings().userWeight();
+        };
+        QVERIFY(qAbs(riderKg() - storedKg) < 1e-9);
+
+        spin->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY2(qAbs(riderKg() - afterStepDownKg) < 1e-6, qPrintable(QString::number(riderKg())));
     }
 
     void theMoveMessageIsPlainText()

@@ -93,13 +93,15 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QList<double>>("bounds");
         QTest::addColumn<double>("riderShown");
+        // The Rider Profile pane's ranges (45 to 400 kg, and 6.8 to 60 kg for the road bike), converted.
+        const double lbs = FirstRunWizardBackend::POUNDS_PER_KILOGRAM;
         QTest::newRow("unset") << QString() << QStringLiteral("Metric") << QStringLiteral(" kg")
-                               << QList<double>{40, 200, 5, 25} << 75.0;
+                               << QList<double>{45, 400, 6.8, 60} << 75.0;
         QTest::newRow("imperial") << QStringLiteral("Imperial") << QStringLiteral("Imperial") << QStringLiteral(" lbs")
-                                  << QList<double>{88, 440, 11, 55} << 75 * 2.20462262;
+                                  << QList<double>{45 * lbs, 400 * lbs, 6.8 * lbs, 60 * lbs} << 75 * 2.20462262;
         // Only the exact text counts as imperial; any other is held as it is.
         QTest::newRow("lower case") << QStringLiteral("imperial") << QStringLiteral("imperial") << QStringLiteral(" kg")
-                                    << QList<double>{40, 200, 5, 25} << 75.0;
+                                    << QList<double>{45, 400, 6.8, 60} << 75.0;
     }
 
     void unitSystemDecidesSuffixBoundsAndShownWeights()

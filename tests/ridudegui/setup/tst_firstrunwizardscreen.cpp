@@ -163,12 +163,15 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("8.0 kg"));
         QCOMPARE(evaluate(QStringLiteral("[riderWeightSb.from, riderWeightSb.to, bikeWeightSb.from, bikeWeightSb.to]"))
                      .toList(),
-                 (QVariantList{400, 2000, 50, 250}));
+                 (QVariantList{450, 4000, 68, 600}));
 
         QVERIFY(QMetaObject::invokeMethod(item("unitsCombo"), "activated", Q_ARG(int, 1)));
         QTRY_COMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("165.3 lbs"));
         QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("17.6 lbs"));
-        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.from")).toInt(), 880);
+        // The same range in pounds: 99.2 to 881.8 lbs, 15.0 to 132.3 lbs for the bike.
+        QCOMPARE(evaluate(QStringLiteral("[riderWeightSb.from, riderWeightSb.to, bikeWeightSb.from, bikeWeightSb.to]"))
+                     .toList(),
+                 (QVariantList{992, 8818, 150, 1323}));
 
         auto* rider = qobject_cast<QQuickItem*>(item("riderWeightSb"));
         rider->forceActiveFocus();
@@ -182,22 +185,34 @@ private slots:
 
     void typedWeightTexts_data()
     {
+        QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("note");
-        QTest::newRow("decimal") << QStringLiteral("72.25") << 723 << QString();
-        QTest::newRow("with the unit") << QStringLiteral("80.5 kg") << 805 << QString();
-        QTest::newRow("unit without blank") << QStringLiteral("80.5kg") << 805 << QString();
-        QTest::newRow("comma") << QStringLiteral("80,5") << 805 << QString();
-        QTest::newRow("pounds") << QStringLiteral("176.4 lbs") << 800 << QString();
-        QTest::newRow("no number") << QStringLiteral("abc") << 400
-                                   << QStringLiteral("abc is not a number: set to 40.0 kg.");
-        QTest::newRow("zero") << QStringLiteral("0") << 400
-                              << QStringLiteral("0 is out of range (40.0 kg to 200.0 kg): set to 40.0 kg.");
-        QTest::newRow("beyond an int") << QStringLiteral("214748364.9") << 2000
+        const QString kg = QStringLiteral("Metric");
+        const QString lbs = QStringLiteral("Imperial");
+        QTest::newRow("decimal") << kg << QStringLiteral("72.25") << 723 << QString();
+        QTest::newRow("with the unit") << kg << QStringLiteral("80.5 kg") << 805 << QString();
+        QTest::newRow("unit without blank") << kg << QStringLiteral("80.5kg") << 805 << QString();
+        QTest::newRow("comma") << kg << QStringLiteral("80,5") << 805 << QString();
+        QTest::newRow("pounds") << kg << QStringLiteral("176.4 lbs") << 800 << QString();
+        QTest::newRow("190 kilograms") << kg << QStringLiteral("190") << 1900 << QString();
+        QTest::newRow("190 kilograms in pounds") << lbs << QStringLiteral("190 kg") << 4189 << QString();
+        QTest::newRow("400 pounds") << lbs << QStringLiteral("400") << 4000 << QString();
+        QTest::newRow("400 pounds in kilograms") << kg << QStringLiteral("400 lbs") << 1814 << QString();
+        QTest::newRow("no number") << kg << QStringLiteral("abc") << 750
+                                   << QStringLiteral("abc is not a number: kept 75.0 kg.");
+        QTest::newRow("no number in pounds")
+            << lbs << QStringLiteral("abc") << 1653 << QStringLiteral("abc is not a number: kept 165.3 lbs.");
+        QTest::newRow("zero") << kg << QStringLiteral("0") << 450
+                              << QStringLiteral("0 is out of range (45.0 kg to 400.0 kg): set to 45.0 kg.");
+        QTest::newRow("too many pounds") << lbs << QStringLiteral("900") << 8818
+                                         << QStringLiteral(
+                                                "900 is out of range (99.2 lbs to 881.8 lbs): set to 881.8 lbs.");
+        QTest::newRow("beyond an int") << kg << QStringLiteral("214748364.9") << 4000
                                        << QStringLiteral(
-                                              "214748364.9 is out of range (40.0 kg to 200.0 kg): set to 200.0 kg.");
-        QTest::newRow("another unit") << QStringLiteral("80 W") << 750
+                                              "214748364.9 is out of range (45.0 kg to 400.0 kg): set to 400.0 kg.");
+        QTest::newRow("another unit") << kg << QStringLiteral("80 W") << 750
                                       << QStringLiteral("80 W is not in kg: kept 75.0 kg.");
     }
 
@@ -205,9 +220,11 @@ private slots:
     // hold, and what it says beside it.
     void typedWeightTexts()
     {
+        QFETCH(QString, units);
         QFETCH(QString, text);
         QFETCH(int, value);
         QFETCH(QString, note);
+        QSettings().setValue(QStringLiteral("units"), units);
         show();
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.valueFromText(\"%1\", Qt.locale())").arg(text)).toInt(), value);
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.readTyped(\"%1\", Qt.locale()).note").arg(text)).toString(),

@@ -23,6 +23,7 @@ Item {
 
     Component { id: viewComponent; ChallengeView {} }
 
+
     function rides(n) {
         const list = []
         for (let i = 1; i <= n; ++i)
@@ -37,6 +38,8 @@ Item {
         function init() {
             backend.challenge = ({})
             backend.rides = []
+            backend.fastest = ({ entries: [] })
+            backend.distance = ({ entries: [] })
             backend.detailFailed = false
             backend.retries = 0
         }
@@ -130,6 +133,63 @@ Item {
             for (const title of titles) {
                 tryVerify(() => title.width > 0)
                 verify(!title.truncated, title.text + " elided at " + title.width)
+            }
+        }
+
+        function liveChallenge() {
+            return { challengeID: 901, name: "Alpine Week", status: "live", totalRides: 12, doneRides: 4, progress: 0.33,
+                     daysLeft: 9, dateRangeText: "1 Dec \u2013 31 Dec 2026", totalDistanceText: "310 km" }
+        }
+        function board() {
+            const entries = []
+            for (let i = 1; i <= 12; ++i)
+                entries.push({ rank: i, name: "Rider " + i, rides: i, timeText: "1:00:00", distanceText: "20 km",
+                               elevationText: "300 m", percent: 10 * i, isYou: i === 4, key: "e:" + i })
+            return { riders: 12, entries: entries }
+        }
+        function showChallenge() {
+            backend.challenge = liveChallenge()
+            backend.rides = rides(12)
+            backend.fastest = board()
+            backend.distance = board()
+            backend.detailLoading = false
+        }
+        // What the back-end does when a challenge is opened anew: everything shown goes at once.
+        function resetChallenge() {
+            backend.challenge = ({})
+            backend.rides = []
+            backend.fastest = ({})
+            backend.distance = ({})
+            backend.detailLoading = true
+        }
+
+        // The open challenge opened anew in the same turn as the window is given a new width, in
+        // either order, across the width at which the progress panel moves under the challenge.
+        // The window's new size comes with its resize event in a later turn of the event loop:
+        // after the rows the reset dropped are gone and the answer has brought new ones, before
+        // the view lays itself out again.
+        function test_resetAndNewWidthInOneTurn_data() {
+            return [{ tag: "reset, then a new width", resetFirst: true },
+                    { tag: "a new width, then reset", resetFirst: false }]
+        }
+        function test_resetAndNewWidthInOneTurn(data) {
+            showChallenge()
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1280, height: 800 })
+            waitForRendering(view)
+            const grid = findChild(view, "heroGrid")
+            for (let i = 0; i < 50; ++i) {
+                const asked = i % 2 === 0 ? 860 : 1280
+                if (data.resetFirst)
+                    resetChallenge()
+                const resizeEvent = function () { view.width = asked }
+                if (!data.resetFirst)
+                    resetChallenge()
+                wait(0)
+                showChallenge()
+                resizeEvent()
+                waitForRendering(view)
+                verify(view.hasChallenge)
+                compare(grid.columns, asked === 860 ? 1 : 2)
             }
         }
 

@@ -64,7 +64,8 @@ Item {
         // missing one reads nothing rather than a made-up 0 %.
         function test_percentages(data) {
             const view = createTemporaryObject(viewComponent, top, { ch: backend, width: data.width, height: 1200 })
-            waitForItemPolished(view)
+            // The rows stand in place once the view is drawn.
+            waitForRendering(view)
             const rows = dataRows(view)
             compare(rows.map(r => r.entry.name), ["Ana", "Ben", "Cleo", "Dora", "Eli"])
             const texts = rows.map(r => shownIn(r, "boardPercent")[0].text)
@@ -77,7 +78,7 @@ Item {
         // highlight-coloured part below it, an empty track without a figure.
         function test_completionBars() {
             const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 1200 })
-            waitForItemPolished(view)
+            waitForRendering(view)
             const rows = dataRows(view)
             const expected = [{ part: 1, green: true }, { part: 1, green: true }, { part: 0.99, green: false },
                               { part: 0, green: false }, { part: 0, green: false }]
@@ -93,7 +94,7 @@ Item {
         // The two-line form joins its figures with a middle dot between two spaces each side.
         function test_twoLineSummary() {
             const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 600, height: 1200 })
-            waitForItemPolished(view)
+            waitForRendering(view)
             const rows = dataRows(view)
             compare(shownIn(rows[3], "boardSummary")[0].text, "1 ride  \u00b7  24.30 km  \u00b7  1120 m")
             compare(shownIn(rows[0], "boardSummary")[0].text, "4 rides  \u00b7  98.10 km  \u00b7  4060 m")
