@@ -1007,7 +1007,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Repeater {
                             model: view.pageOf(view.sortedRides, view.ridesPageShown)
-                            delegate: RideRow { required property var modelData; ride: modelData; width: rideRows.width }
+                            delegate: RideRow { required property var modelData; ride: modelData; width: parent ? parent.width : 0 }
                         }
                     }
                     Pager {
@@ -1061,7 +1061,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Repeater {
                             model: view.pageOf(view.boardEntries, view.boardPageShown)
-                            delegate: BoardRow { required property var modelData; entry: modelData; width: boardRows.width }
+                            delegate: BoardRow { required property var modelData; entry: modelData; width: parent ? parent.width : 0 }
                         }
                     }
                     Label {
