@@ -116,6 +116,11 @@ Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* ble
                     if (m_autoSave.isCurrent())
                         emit crashProtectionLost(reason);
                 });
+        connect(m_services.autoSaveManager, &velomira::ride::ActivityAutoSaveManager::crashProtectionRestored, this,
+                [this] {
+                    if (m_autoSave.isCurrent())
+                        emit crashProtectionRestored();
+                });
     }
     connect(m_sampler, &velomira::model::RideSampler::sampleTaken, this, &Run::activitySampleTaken);
     connect(m_sensors, &velomira::ride::Sensors::rrIntervalMeasured, m_sampler,
