@@ -389,7 +389,11 @@ void Run::saveActivityInBackground(QObject* saverOwner)
         return;
     }
     saver->setParent(saverOwner);
-    connect(saver, &velomira::ride::RideSaverInterface::finished, saver, &QObject::deleteLater);
+    // A ride the database did not take stays with its saver, held until it is stored.
+    connect(saver, &velomira::ride::RideSaverInterface::finished, saver, [saver] {
+        if (!saver->heldUntilStored())
+            saver->deleteLater();
+    });
     if (m_services.pendingSaves)
         m_services.pendingSaves->track(saver);
 

@@ -1,6 +1,7 @@
 #include "config/velomirasettings.h"
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/autosaverecoverer.h"
+#include "ride/storage/ridetostore.h"
 #include "ride/storage/tcxridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/filesizelimit.h"
@@ -233,6 +234,36 @@ private slots:
         // Nothing left: the next start finds nothing.
         recoverer.checkAutoSave();
         QCOMPARE(found.size(), 1);
+    }
+
+    // The copies of a ride the rider saved whose store failed wait for its
+    // store: they are not recovered as an interrupted ride. Another ride's
+    // copy beside them is.
+    void copiesOfARideToStoreAreNotRecovered()
+    {
+        recordAndCrash(samples(6), "Alpe");
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        velomira::ride::RideToStore noted;
+        noted.rideName = "Alpe";
+        noted.startTime = manager.savedActivityFile().startTime().addMSecs(-300);
+        QVERIFY(!velomira::ride::writeRideToStore(m_data->path(), noted).isEmpty());
+        velomira::ride::RideToStore other = noted;
+        other.startTime = noted.startTime.addSecs(-3600);
+        QVERIFY(!velomira::ride::writeRideToStore(m_data->path(), other).isEmpty());
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QFile::exists(autoSavePath()));
+
+        // Without its note, the same copy is an interrupted ride.
+        for (const QString& note : velomira::ride::rideToStoreNotes(m_data->path())) {
+            if (velomira::ride::readRideToStore(note)->startTime == noted.startTime)
+                QVERIFY(QFile::remove(note));
+        }
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(!QFile::exists(autoSavePath()));
     }
 
     void unusableFilesAreRemovedWithoutATcx_data()
