@@ -194,6 +194,25 @@ QStringList autoSaveCopiesIn(const QString& folder)
     return copies;
 }
 
+int removeCopiesOf(const QString& folder, const QString& rideName, const QDateTime& start)
+{
+    const ActivityAutoSaveManager reader((QFileInfo(folder)));
+    int removed = 0;
+    for (const QString& path : autoSaveCopiesIn(folder)) {
+        if (path == reader.autoSaveFilePath())
+            continue;
+        const ActivityFile copy = reader.savedActivityFile(path);
+        if (copy.rideName() != rideName || !copy.startTime().isValid()
+            || std::abs(copy.startTime().msecsTo(start)) > kCopyStartSlackMs)
+            continue;
+        if (QFile::remove(path)) {
+            ++removed;
+            qCInfo(lcRide) << "Copy" << path << "of the stored ride" << rideName << "removed";
+        }
+    }
+    return removed;
+}
+
 KeptRide keepEndedRide(const QString& folder, const ActivityFile& recording, const std::optional<RideToStore>& note,
                        const KeptRide& before)
 {

@@ -56,6 +56,11 @@ QString writeRideToStore(const QString& folder, const RideToStore& ride);
 // The auto-save copies in folder, the one a ride writes now included.
 QStringList autoSaveCopiesIn(const QString& folder);
 
+// Removes the copies of a ride kept aside in folder (not the one a ride
+// writes now) once it is stored with its ride file; answers how many went.
+// Reads the copies, so it runs on a pool thread.
+int removeCopiesOf(const QString& folder, const QString& rideName, const QDateTime& start);
+
 // What a ride that was not stored, or whose ride file was not written, keeps
 // on this computer.
 struct KeptRide

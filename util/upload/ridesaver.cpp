@@ -183,8 +183,8 @@ void RideSaver::failStore(const QString& reason)
     m_storeFailed = true;
     qCCritical(lcUtil) << "The ride could not be stored in the activity database:" << reason
                        << "-- nothing is written or uploaded, the ride is kept";
-    m_localSaveError = tr("The ride could not be stored in the activity database (%1).")
-                           .arg(reason.isEmpty() ? tr("the database did not take it") : reason);
+    m_localSaveError = reason.isEmpty() ? tr("The activity database did not take it.")
+                                        : tr("The activity database did not take it (%1).").arg(reason);
     const QString full = velomira::util::diskFullMessageIfLacking(m_activityDatabase.databasePath(), 0);
     if (!full.isEmpty())
         m_localSaveError += QLatin1Char(' ') + full;
@@ -211,6 +211,7 @@ void RideSaver::keepRide(bool noted, std::function<void()> done)
     connect(watcher, &QFutureWatcher<KeptRide>::finished, this, [this, watcher, done] {
         watcher->deleteLater();
         m_kept = watcher->result();
+        m_keptBefore = true;
         qCInfo(lcUtil).nospace() << "The ride is kept up to " << m_kept.keptUntilMs << " ms of its "
                                  << m_kept.rideUntilMs << " ms on this computer"
                                  << (m_kept.notePath.isEmpty() ? "" : ", noted to be stored at the next start");
@@ -459,9 +460,14 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
             emit localSaveFinished();
             // The database row and the file both exist: the auto-save copy may go.
             if (stored) {
-                // So may the copy kept while the ride was not stored.
-                if (!m_kept.copyPath.isEmpty())
-                    QFile::remove(m_kept.copyPath);
+                // So may the copies kept while the ride was not stored: its
+                // own, and the one its ride kept aside when it ended.
+                if (std::exchange(m_keptBefore, false)) {
+                    QThreadPool::globalInstance()->start([folder = m_copyFolder, name = m_rideStartModel.rlv().name(),
+                                                          start = m_ownServiceActivity.startTime()] {
+                        velomira::ride::removeCopiesOf(folder, name, start);
+                    });
+                }
                 m_kept = {};
                 emit localFileCommitted();
             }

@@ -209,6 +209,8 @@ private:
     bool m_storeFailed = false;
     QString m_copyFolder;
     velomira::ride::KeptRide m_kept;
+    // Something of the ride was kept for want of a store or a ride file: its copies go once both exist.
+    bool m_keptBefore = false;
     // What is noted for the next start: the rider and weight at the first store.
     velomira::ride::RideToStore m_toStore;
     bool m_toStoreTaken = false;

@@ -258,7 +258,7 @@ private slots:
         QTRY_COMPARE(commits, 1);
         QCOMPARE(m_web.service().requests("saveActivityFileFit").size(), 1);
         QVERIFY(velomira::ride::rideToStoreNotes(copies.path()).isEmpty());
-        QVERIFY(velomira::ride::autoSaveCopiesIn(copies.path()).isEmpty());
+        QTRY_VERIFY(velomira::ride::autoSaveCopiesIn(copies.path()).isEmpty());
     }
 
     // The window may be closed, or the application quit, while the save runs.
