@@ -467,6 +467,8 @@ ApplicationWindow {
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
+                // The accent's own fill: the banner's ground would show through the quiet one.
+                accent: true
                 text: qsTr("Try Again")
                 onClicked: storageBanner.status.storeUnstoredRides()
             }

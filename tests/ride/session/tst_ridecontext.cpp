@@ -481,6 +481,22 @@ private slots:
         QVERIFY(QFileInfo(path).size() >= written + 6 * 80);
     }
 
+    // A disk full before the ride: the ride screen says so as it opens,
+    // before the rider pedals off, and the ride holds its recording.
+    void fullDiskBeforeTheRideIsToldAtTheStart()
+    {
+        ContextFixture f;
+        auto context = f.makeContext(f.startModel());
+        {
+            velomira::test::FileSizeLimit full(20);
+            QVERIFY(full.isActive());
+            QVERIFY(context->start());
+        }
+        QCOMPARE(f.screenCalls.filter(QRegularExpression("^unprotected ")).size(), 1);
+        QVERIFY(f.autoSave.isRecording());
+        QVERIFY(!QFileInfo::exists(f.autoSave.autoSaveFilePath()));
+    }
+
     void silentBluetoothSensorsAreShown()
     {
         ContextFixture f;
