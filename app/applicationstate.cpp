@@ -199,6 +199,9 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
                                                               *m_trainingPeaksClient, *m_intervalsIcuClient);
     // Before the services its savers use go.
     m_unstoredRides = create<velomira::util::UnstoredRides>("rides not stored");
+    // A ride the database does not take is kept in the auto-save folder and
+    // held, in memory, until it is stored: every saver's, a ride queue's too.
+    m_uploads->keepUnstoredRides(m_unstoredRides, QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath());
     m_webRideImporter = create<velomira::importer::WebRideImporter>(
         "web ride importer", *m_apiClient, *m_network, *m_settings, *m_credentials,
         velomira::importer::WebRideImporter::RiderProvider([this] {
@@ -346,14 +349,6 @@ void ApplicationState::storeEndedRides()
 std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver()
 {
     auto saver = m_uploads->createRideSaver();
-    // A ride the database does not take is kept in the auto-save folder and
-    // held, in memory, until it is stored.
-    saver->setCopyFolder(QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath());
-    connect(saver.get(), &velomira::util::RideSaver::notStored, m_unstoredRides,
-            [keeper = m_unstoredRides, guarded = QPointer<velomira::util::RideSaver>(saver.get())] {
-                if (guarded)
-                    keeper->hold(guarded);
-            });
     // Told in the window's status until it is stored, whoever owns the save.
     const QObject* key = saver.get();
     connect(saver.get(), &velomira::util::RideSaver::storeWaiting, this, [this, key] {
