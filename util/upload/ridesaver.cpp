@@ -93,8 +93,6 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
 
 velomira::ride::RideToStore RideSaver::rideToStore() const
 {
-    if (m_toStoreTaken)
-        return m_toStore;
     const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
     velomira::ride::RideToStore ride;
     const velomira::model::RealLifeVideo& rlv = m_rideStartModel.rlv();

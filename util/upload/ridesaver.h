@@ -211,7 +211,8 @@ private:
     velomira::ride::KeptRide m_kept;
     // Something of the ride was kept for want of a store or a ride file: its copies go once both exist.
     bool m_keptBefore = false;
-    // What is noted for the next start: the rider and weight at the first store.
+    // What storing the ride takes, as it stood at the first try: the rider
+    // who rode it, also when it is stored later.
     velomira::ride::RideToStore m_toStore;
     bool m_toStoreTaken = false;
     int m_storeAttempts = 0;
