@@ -37,6 +37,7 @@
 #include "util/net/autoupdater.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
+#include "util/upload/unstoredrides.h"
 #include "util/upload/uploadmanager.h"
 #include "video/predownloadmanager.h"
 #include "video/thumbnailer.h"
@@ -184,9 +185,11 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
     m_activityDatabase = create<velomira::ride::ActivityDatabase>("activity database", *m_databaseManager);
     // Before the sign-in starts the upload recovery, which reads the ride files.
     // A database held by another program is asked once it answers.
-    if (!m_databaseManager->waitingToOpen())
+    if (!m_databaseManager->waitingToOpen()) {
+        storeEndedRides();
         removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
                                      m_settings->includeWarmingUpAndCoolingDownInTcx());
+    }
     connect(m_databaseManager, &DatabaseManager::opened, this, &ApplicationState::onActivityDatabaseOpened);
     m_stravaClient = create<StravaApiClient>("Strava client", *m_network, *m_accountHandler);
     m_trainingPeaksClient = create<TrainingPeaksClient>("TrainingPeaks client", *m_network, *m_accountHandler);
@@ -194,6 +197,11 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
     m_uploads = create<velomira::util::ActivityUploadServices>("uploaders and upload manager", *m_activityDatabase,
                                                               *m_apiClient, *m_accountHandler, *m_stravaClient,
                                                               *m_trainingPeaksClient, *m_intervalsIcuClient);
+    // Before the services its savers use go.
+    m_unstoredRides = create<velomira::util::UnstoredRides>("rides not stored");
+    // A ride the database does not take is kept in the auto-save folder and
+    // held, in memory, until it is stored: every saver's, a ride queue's too.
+    m_uploads->keepUnstoredRides(m_unstoredRides, QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath());
     m_webRideImporter = create<velomira::importer::WebRideImporter>(
         "web ride importer", *m_apiClient, *m_network, *m_settings, *m_credentials,
         velomira::importer::WebRideImporter::RiderProvider([this] {
@@ -304,9 +312,38 @@ void ApplicationState::onActivityDatabaseOpened()
     // The start could not tell the copies of stored rides apart, nor find
     // the uploads left over: both are done now. A recovery of ride copies
     // that waited for the database runs too.
+    storeEndedRides();
     removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
                                  m_settings->includeWarmingUpAndCoolingDownInTcx());
     m_uploads->uploadManager().finishFailedUploads();
+}
+
+void ApplicationState::storeEndedRides()
+{
+    const EndedRidesOutcome outcome = velomira::app::storeEndedRides(*m_autoSaveManager, *m_activityDatabase,
+                                                                     m_settings->includeWarmingUpAndCoolingDownInTcx());
+    const auto list = [](const QStringList& rides) {
+        QStringList escaped;
+        for (const QString& ride : rides)
+            escaped << ride.toHtmlEscaped();
+        return escaped.join(QStringLiteral("<br>"));
+    };
+    if (!outcome.stored.isEmpty())
+        m_notices.append({tr("Your saved ride is stored"),
+                          tr("Velomira could not store this ride when you saved it. It is in your rides now, and is "
+                             "uploaded once you are signed in:<br><b>%1</b>")
+                              .arg(list(outcome.stored))});
+    if (!outcome.waiting.isEmpty())
+        m_notices.append(
+            {tr("A saved ride is not stored yet"),
+             tr("Velomira still cannot store this ride that you saved. Its copy is kept in<br><b>%1</b><br>"
+                "and Velomira stores it the next time it starts: make room on that disk meanwhile.<br>"
+                "<b>%2</b>")
+                 .arg(QDir::toNativeSeparators(QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath())
+                          .toHtmlEscaped(),
+                      list(outcome.waiting))});
+    if (!outcome.stored.isEmpty() || !outcome.waiting.isEmpty())
+        emit noticeDue();
 }
 
 std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver()

@@ -52,6 +52,7 @@ class PreDownloadManager;
 class RideEtaEstimator;
 class RideManager;
 class RideSaver;
+class UnstoredRides;
 class UploadManager;
 class WorkoutManager;
 }
@@ -101,6 +102,8 @@ public:
     velomira::util::UploadManager* uploadManager() const;
     velomira::util::ActivityUploadServices* activityUploads() const { return m_uploads; }
     velomira::network::VideoUrlChooser* videoUrlChooser() const { return m_videoUrlChooser; }
+    // The rides of this run the database did not take, held until they are stored.
+    velomira::util::UnstoredRides* unstoredRides() const { return m_unstoredRides; }
     const Folders& folders() const { return m_folders; }
 
     const velomira::config::FullUserProfile& fullUserProfile() const;
@@ -171,6 +174,9 @@ private:
     void tellAboutDataFolder(const QString& folder);
     // Once a database held at the start answers: what the start did without it.
     void onActivityDatabaseOpened();
+    // The rides saved in an earlier run whose store had failed, stored now
+    // when the database takes them; the rider is told either way.
+    void storeEndedRides();
 
     Folders m_folders;
     QStringList m_creationOrder;
@@ -199,6 +205,7 @@ private:
     velomira::network::TrainingPeaksClient* m_trainingPeaksClient = nullptr;
     velomira::network::IntervalsIcuClient* m_intervalsIcuClient = nullptr;
     velomira::util::ActivityUploadServices* m_uploads = nullptr;
+    velomira::util::UnstoredRides* m_unstoredRides = nullptr;
     velomira::importer::WebRideImporter* m_webRideImporter = nullptr;
     velomira::util::RideManager* m_rideManager = nullptr;
     velomira::util::PreDownloadManager* m_preDownloadManager = nullptr;

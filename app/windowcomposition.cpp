@@ -62,6 +62,7 @@
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/queueuploadmerger.h"
 #include "util/upload/ridesaver.h"
+#include "util/upload/unstoredrides.h"
 #include "util/upload/uploadmanager.h"
 #include "video/predownloadmanager.h"
 #include "video/videourlchooser.h"
@@ -646,6 +647,12 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
         return preDownloads->currentDownloadVideoNames(true);
     };
     services.preDownloads.abortAllDownloads = [preDownloads] { preDownloads->abortAllCurrentRunningDownloads(); };
+    // A ride the database did not take is asked about when the window closes, and offered to it once more.
+    velomira::util::UnstoredRides* unstored = state.unstoredRides();
+    unstored->setPendingSaves(parts->services.pendingSaves);
+    services.preDownloads.unstoredRideCount = [unstored] { return unstored->count(); };
+    services.preDownloads.unstoredRidesText = [unstored] { return unstored->text(); };
+    services.preDownloads.storeUnstoredRides = [unstored] { unstored->storeAgain(); };
     services.preDownloadRideMode = [preDownloads](bool riding) { preDownloads->setRideActive(riding); };
     services.unfinishedDownloadCount = [preDownloads] {
         return int(preDownloads->getUnfinishedDownloadsForAppStart().size());
@@ -718,6 +725,16 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     };
     QObject::connect(&state, &ApplicationState::rideStorageChanged, window->shellStatus(), tellRideStorage);
     tellRideStorage();
+    // Said in the window while rides the database did not take are held, with a Try Again.
+    const auto tellUnstored = [unstored, status = window->shellStatus()] {
+        status->setUnstoredRides(unstored->text());
+    };
+    QObject::connect(unstored, &velomira::util::UnstoredRides::changed, window->shellStatus(), tellUnstored);
+    tellUnstored();
+    window->shellStatus()->setUnstoredRidesStore([unstored] { unstored->storeAgain(true); });
+    QObject::connect(unstored, &velomira::util::UnstoredRides::stillNotStored, window, [window](const QString& text) {
+        velomira::ui::warning(window, QObject::tr("Your ride is not stored yet"), text.toHtmlEscaped());
+    });
     // The failed-uploads badge and Home's banner follow the recovery, which also ends a manual retry.
     QObject::connect(uploads, &velomira::util::UploadManager::uploadFailed, window->shellStatus(),
                      &velomira::ridudegui::ShellStatusBackend::handleUploadFailed);

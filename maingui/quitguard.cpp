@@ -77,6 +77,13 @@ void QuitGuard::handleTerminationRequest()
 
 void QuitGuard::endForTermination()
 {
+    // Nobody answers a question now: a ride not stored is tried once more.
+    if (!m_unstoredTried && m_services.unstoredRideCount && m_services.unstoredRideCount() > 0
+        && m_services.storeUnstoredRides) {
+        m_unstoredTried = true;
+        qCInfo(lcGui) << "MainWindow: ending -- the rides not stored yet are tried once more";
+        m_services.storeUnstoredRides();
+    }
     if (m_pendingSaves && !m_pendingSaves->isEmpty()) {
         qCInfo(lcGui) << "MainWindow: ending once the ride being saved is stored";
         return;
@@ -112,11 +119,35 @@ bool QuitGuard::canQuitNow()
         m_rides.rideContext()->onStopRequested();
         return false;
     }
+    if (!settleUnstoredRides())
+        return false;
     if (m_pendingSaves && !m_pendingSaves->isEmpty())
         return waitForPendingSaves();
     if (!downloads)
         return true;
     return quitAndPausePreDownload();
+}
+
+bool QuitGuard::settleUnstoredRides()
+{
+    if (m_unstoredTried || !m_services.unstoredRideCount || m_services.unstoredRideCount() == 0)
+        return true;
+    QString kept = m_services.unstoredRidesText ? m_services.unstoredRidesText().toHtmlEscaped() : QString();
+    kept.replace(QLatin1Char('\n'), QStringLiteral("<br><br>"));
+    const bool quit =
+        m_services.ask
+        && m_services.ask(tr("Your ride is not stored yet"),
+                          tr("%1<p>Velomira tries once more to store it before it ends. Quit now?</p>").arg(kept));
+    qCInfo(lcGui) << "MainWindow: quit with rides not stored --"
+                  << (quit ? "trying once more, then quitting" : "stays");
+    if (!quit)
+        return false;
+    m_unstoredTried = true;
+    // The rider said so: the save that follows is waited for without asking again.
+    m_quitConfirmed = true;
+    if (m_services.storeUnstoredRides)
+        m_services.storeUnstoredRides();
+    return true;
 }
 
 void QuitGuard::quitWhenRideEnds(velomira::ride::RideContext* ride)

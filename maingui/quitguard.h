@@ -33,11 +33,18 @@ struct QuitGuardServices
     std::function<void()> hideWindow;
     // Brings it back when a quit already under way is refused after all.
     std::function<void()> showWindow;
+    // The rides the database did not take, held in memory only: how many,
+    // what of them is kept on the disk (plain text), and one more try to
+    // store them.
+    std::function<int()> unstoredRideCount;
+    std::function<QString()> unstoredRidesText;
+    std::function<void()> storeUnstoredRides;
 };
 
 // Decides whether the application may quit: a ride on screen is stopped
-// first through its own stop dialog, a ride still being saved is waited for,
-// and running pre-downloads need the rider's consent.
+// first through its own stop dialog, a ride the database did not take is
+// asked about and offered to it once more, a ride still being saved is waited
+// for, and running pre-downloads need the rider's consent.
 class QuitGuard : public QObject
 {
     Q_OBJECT
@@ -62,6 +69,8 @@ public slots:
 
 private:
     bool waitForPendingSaves();
+    // False when the rider keeps the program open for a ride not stored yet.
+    bool settleUnstoredRides();
     void quitWhenRideEnds(velomira::ride::RideContext* ride);
     void quitAfterRide();
     void endForTermination();
@@ -78,6 +87,8 @@ private:
     bool m_quitConfirmed = false;
     bool m_windowHidden = false;
     bool m_terminating = false;
+    // The rides not stored were offered to the database once more on the way out.
+    bool m_unstoredTried = false;
     QPointer<velomira::ride::RideContext> m_watchedRide;
 };
 

@@ -282,6 +282,20 @@ void ShellStatusBackend::setRideStorage(bool databaseWaiting, int ridesWaiting)
     emit rideStorageNoticeChanged();
 }
 
+void ShellStatusBackend::setUnstoredRides(const QString& notice)
+{
+    if (notice == m_unstoredRidesNotice)
+        return;
+    m_unstoredRidesNotice = notice;
+    emit unstoredRidesNoticeChanged();
+}
+
+void ShellStatusBackend::storeUnstoredRides()
+{
+    if (m_storeUnstoredRides)
+        m_storeUnstoredRides();
+}
+
 void ShellStatusBackend::retryFailedUploads()
 {
     if (m_retryUploadsEnabled) {

@@ -84,6 +84,9 @@ class ShellStatusBackend : public QObject
     Q_PROPERTY(bool retryUploadsEnabled READ retryUploadsEnabled NOTIFY retryUploadsEnabledChanged)
     // Said while rides wait for the activity database; empty otherwise.
     Q_PROPERTY(QString rideStorageNotice READ rideStorageNotice NOTIFY rideStorageNoticeChanged)
+    // Said while rides the database did not take are held in memory: which,
+    // what of them is kept and what to do; empty otherwise.
+    Q_PROPERTY(QString unstoredRidesNotice READ unstoredRidesNotice NOTIFY unstoredRidesNoticeChanged)
     Q_PROPERTY(QString feedbackUrl READ feedbackUrl CONSTANT)
     Q_PROPERTY(QString issueUrl READ issueUrl CONSTANT)
     Q_PROPERTY(QObject* hrSensor READ hrSensor CONSTANT)
@@ -104,6 +107,7 @@ public:
     bool retryUploadsVisible() const { return m_retryUploadsVisible; }
     bool retryUploadsEnabled() const { return m_retryUploadsEnabled; }
     QString rideStorageNotice() const { return m_rideStorageNotice; }
+    QString unstoredRidesNotice() const { return m_unstoredRidesNotice; }
     QString feedbackUrl() const { return m_websiteBase + QStringLiteral("/feedback"); }
     QString issueUrl() const { return m_websiteBase + QStringLiteral("/issue"); }
     SensorLightIndicator* hrSensor() const { return m_hr; }
@@ -114,12 +118,19 @@ public:
 
     // Whether the ANT adapter is there; unanswered, its removal is not followed.
     void setAntAdapterPresence(std::function<bool()> present) { m_antAdapterPresent = std::move(present); }
+    // Offers the rides not stored to the database again.
+    void setUnstoredRidesStore(std::function<void()> store) { m_storeUnstoredRides = std::move(store); }
+
+    // The rider's "Try Again" for the rides not stored.
+    Q_INVOKABLE void storeUnstoredRides();
 
 public slots:
     void retryFailedUploads();
     // databaseWaiting: the activity database was held at the start and is not
     // open yet; ridesWaiting: saves that wait for it to take their ride.
     void setRideStorage(bool databaseWaiting, int ridesWaiting);
+    // What unstoredRidesNotice says; empty when no ride waits.
+    void setUnstoredRides(const QString& notice);
     void handleUserAntProfileChanged(const velomira::config::FullUserProfile& profile);
     void handleLiveSessionsChanged(const std::vector<velomira::model::LiveSession>& sessions);
     void handleUploadFailed();
@@ -137,6 +148,7 @@ signals:
     void retryUploadsVisibleChanged();
     void retryUploadsEnabledChanged();
     void rideStorageNoticeChanged();
+    void unstoredRidesNoticeChanged();
     void retryUploadsResult(QString title, QString message, bool isError);
 
 private:
@@ -149,6 +161,7 @@ private:
 
     UploadRecoveryAccess m_uploads;
     std::function<bool()> m_antAdapterPresent;
+    std::function<void()> m_storeUnstoredRides;
     QString m_websiteBase;
     velomira::config::SensorConfiguration m_hrEntry, m_cadenceEntry, m_speedEntry, m_powerEntry, m_trainerEntry;
     SensorLightIndicator* m_hr;
@@ -162,6 +175,7 @@ private:
     bool m_retryUploadsEnabled = true;
     bool m_manualRetryPending = false;
     QString m_rideStorageNotice;
+    QString m_unstoredRidesNotice;
 };
 
 } // namespace velomira::ridudegui

@@ -46,6 +46,11 @@ Course Course::createCustomCourseWithNameAndType(const QString& name, Type type,
     return Course(-1, name, type, start, end, true);
 }
 
+Course Course::fromParts(int id, const QString& name, Type type, double start, double end, bool isPrivate)
+{
+    return Course(id, name, type, start, end, isPrivate);
+}
+
 Course Course::createCustomCourseWithStartAndEnd(double start, double end)
 {
     return Course(-1, QString(), LOCAL, start, end, true);

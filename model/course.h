@@ -33,6 +33,8 @@ public:
     static Course createCustomCourseWithNameAndType(const QString& name, Type type, double start,
                                                     double end);
     static Course createCustomCourseWithStartAndEnd(double start, double end);
+    // A course as a ride kept it, every part as it was.
+    static Course fromParts(int id, const QString& name, Type type, double start, double end, bool isPrivate);
 
     int id() const { return m_id; }
     QString name() const { return m_name; }

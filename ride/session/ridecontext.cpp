@@ -313,6 +313,7 @@ void RideContext::setUpSignalsAndSlots()
         connect(screen, &RideScreen::queueBoundarySkip, this, &RideContext::onBoundarySkip);
         connect(m_run, &Run::newPoiMessage, screen, &RideScreen::displayPointOfInterest);
         connect(m_run, &Run::crashProtectionLost, screen, &RideScreen::showCrashProtectionLost);
+        connect(m_run, &Run::crashProtectionRestored, screen, &RideScreen::showCrashProtectionRestored);
         const QString unprotected = m_run->crashProtectionLostReason();
         if (!unprotected.isEmpty())
             screen->showCrashProtectionLost(unprotected);

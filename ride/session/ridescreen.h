@@ -40,6 +40,8 @@ public slots:
     virtual void showTrainerNotSetUp(QString trainerName) = 0;
     // The ride's auto-save stopped being written: a crash now would lose the rest of the ride.
     virtual void showCrashProtectionLost(QString reason) = 0;
+    // After showCrashProtectionLost(): the auto-save holds the whole ride again.
+    virtual void showCrashProtectionRestored() = 0;
     virtual void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) = 0;
     virtual void setQueueBoundaryCountdown(int seconds) = 0;
     virtual void hideQueueBoundary() = 0;

@@ -139,12 +139,21 @@ public:
     virtual void saveRide(const velomira::model::ActivityFile& activity, const velomira::model::RideStartModel& startModel,
                           const velomira::model::ActivityMetaData& metaData) = 0;
 
+    // A saver whose ride could not be stored is held, the ride with it, by
+    // the keeper of such rides until it is stored: whoever made it lets it be
+    // meanwhile, and does not delete it when it finishes.
+    bool heldUntilStored() const { return m_heldUntilStored; }
+    void setHeldUntilStored(bool held) { m_heldUntilStored = held; }
+
 signals:
     // The ride is stored locally (database row and activity file): the
     // crash-recovery copy is no longer needed.
     void localFileCommitted();
     // Everything, uploads included, is done, whether it succeeded or not.
     void finished();
+
+private:
+    bool m_heldUntilStored = false;
 };
 
 // Makes the savers of rides saved without the end-of-ride dialog.

@@ -116,6 +116,11 @@ Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* ble
                     if (m_autoSave.isCurrent())
                         emit crashProtectionLost(reason);
                 });
+        connect(m_services.autoSaveManager, &velomira::ride::ActivityAutoSaveManager::crashProtectionRestored, this,
+                [this] {
+                    if (m_autoSave.isCurrent())
+                        emit crashProtectionRestored();
+                });
     }
     connect(m_sampler, &velomira::model::RideSampler::sampleTaken, this, &Run::activitySampleTaken);
     connect(m_sensors, &velomira::ride::Sensors::rrIntervalMeasured, m_sampler,
@@ -384,7 +389,11 @@ void Run::saveActivityInBackground(QObject* saverOwner)
         return;
     }
     saver->setParent(saverOwner);
-    connect(saver, &velomira::ride::RideSaverInterface::finished, saver, &QObject::deleteLater);
+    // A ride the database did not take stays with its saver, held until it is stored.
+    connect(saver, &velomira::ride::RideSaverInterface::finished, saver, [saver] {
+        if (!saver->heldUntilStored())
+            saver->deleteLater();
+    });
     if (m_services.pendingSaves)
         m_services.pendingSaves->track(saver);
 

@@ -74,8 +74,10 @@ signals:
     void activitySaverCreated(velomira::ride::RideSaverInterface* saver);
     void newPoiMessage(velomira::model::PointOfInterest poi);
     void activitySampleTaken(velomira::model::ActivitySample sample);
-    // Once, when the auto-save of this ride stops being written.
+    // When the auto-save of this ride stops being written.
     void crashProtectionLost(QString reason);
+    // After crashProtectionLost(): the auto-save holds the whole ride again.
+    void crashProtectionRestored();
 
 private:
     void onEndRunAnswer(velomira::ride::EndRunResult result);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using velomira::model::ActivityFile;
 using velomira::model::GeoPosition;
@@ -32,7 +33,6 @@ ActivityAutoSaveManager::ActivityAutoSaveManager(const QFileInfo& dataFolder, QO
 
 ActivityAutoSaveManager::~ActivityAutoSaveManager()
 {
-    m_stream.reset();
     m_file.reset();
 }
 
@@ -70,57 +70,133 @@ void ActivityAutoSaveManager::moveLeftOverAside()
         qCWarning(lcRide) << "Cannot move the unrecovered auto save file" << m_path << "aside to" << target;
 }
 
+namespace {
+
+void writeHeader(QDataStream& stream, const QString& rideName, const QString& courseName, const QDateTime& start)
+{
+    stream << ActivityAutoSaveManager::MAGIC << ActivityAutoSaveManager::VERSION << rideName << courseName << start;
+}
+
+void writeRecord(QDataStream& stream, const ActivitySample& sample)
+{
+    const GeoPosition position = sample.geoPosition();
+    stream << qint64(sample.time().count()) << sample.distance() << sample.speed() << sample.altitude()
+           << qint32(sample.power()) << qint32(sample.cadence()) << qint32(sample.heartRate()) << position.coordinate()
+           << position.bearing() << qint32(sample.type());
+}
+
+} // namespace
+
+QByteArray ActivityAutoSaveManager::fileBytes(const ActivityFile& activity)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    writeHeader(stream, activity.rideName(), activity.courseName(), activity.startTime());
+    for (const ActivitySample& sample : activity.samples()) {
+        if (sample.type() != ActivitySample::NOT_RECORDED)
+            writeRecord(stream, sample);
+    }
+    return bytes;
+}
+
 void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::model::Course course)
 {
-    m_stream.reset();
     m_file.reset();
     m_writtenSize = 0;
     m_lostReason.clear();
+    m_pending.clear();
+    m_header.clear();
+    m_recording = true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     moveLeftOverAside();
 
-    auto file = std::make_unique<QFile>(m_path);
-    if (!file->open(QIODevice::WriteOnly)) {
-        qCWarning(lcRide) << "Cannot open auto save file" << m_path << "for writing:" << file->errorString()
-                          << "-- ride will NOT be recoverable if the app crashes.";
-        const QString full = velomira::util::diskFullMessageIfLacking(m_path, 0);
-        loseProtection(!full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(m_path, file->errorString()));
-        return;
-    }
-    m_file = std::move(file);
-    m_stream = std::make_unique<QDataStream>(m_file.get());
-    *m_stream << MAGIC << VERSION << rlv.name() << course.name() << QDateTime::currentDateTimeUtc();
-    checkWritten();
+    QDataStream header(&m_header, QIODevice::WriteOnly);
+    writeHeader(header, rlv.name(), course.name(), QDateTime::currentDateTimeUtc());
+    writePending();
 }
 
-bool ActivityAutoSaveManager::checkWritten()
+QString ActivityAutoSaveManager::openToAppend()
 {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    auto file = std::make_unique<QFile>(m_path);
+    if (!file->open(QIODevice::ReadWrite)) {
+        const QString full = velomira::util::diskFullMessageIfLacking(m_path, m_header.size() + m_pending.size());
+        const QString reason = !full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(m_path, file->errorString());
+        if (m_lostReason.isEmpty())
+            qCWarning(lcRide) << "Cannot open auto save file" << m_path << "for writing:" << file->errorString()
+                              << "-- ride will NOT be recoverable if the app crashes.";
+        return reason;
+    }
+    if (m_writtenSize > 0 && file->size() < m_writtenSize) {
+        // Not the file this ride wrote (it went meanwhile): it starts afresh
+        // with what memory still holds.
+        qCWarning(lcRide) << "Auto save file" << m_path << "lost the records written before -- writing it afresh";
+        m_writtenSize = 0;
+    }
+    // Whatever a cut write left beyond the last whole record goes.
+    if (file->size() != m_writtenSize && !file->resize(m_writtenSize))
+        qCWarning(lcRide) << "Cannot cut the auto save file" << m_path << "back to its last whole record";
+    file->seek(m_writtenSize);
+    m_file = std::move(file);
+    return {};
+}
+
+bool ActivityAutoSaveManager::writePending()
+{
+    if (!m_recording)
+        return false;
+    if (m_writtenSize > 0 && m_pending.isEmpty() && m_file)
+        return true;
+    if (!m_file) {
+        const QString cannotOpen = openToAppend();
+        if (!cannotOpen.isEmpty()) {
+            loseProtection(cannotOpen);
+            return false;
+        }
+    }
+    // Nothing of the file is on the disk yet: it begins with its header.
+    const QByteArray bytes = m_writtenSize > 0 ? m_pending : m_header + m_pending;
+    const qint64 written = m_file->write(bytes);
     const bool flushed = m_file->flush();
-    if (flushed && m_stream->status() == QDataStream::Ok && m_file->error() == QFileDevice::NoError) {
+    if (written == bytes.size() && flushed && m_file->error() == QFileDevice::NoError) {
         m_writtenSize = m_file->pos();
+        m_pending.clear();
+        if (!m_lostReason.isEmpty()) {
+            m_lostReason.clear();
+            qCInfo(lcRide) << "Auto save file" << m_path << "holds the whole ride again -- it is protected against a"
+                           << "crash";
+            emit crashProtectionRestored();
+        }
         return true;
     }
+    giveUpFile(bytes.size());
+    return false;
+}
+
+void ActivityAutoSaveManager::giveUpFile(qint64 unwritten)
+{
     // A full disk or a vanished folder. What was written stays for a
     // recovery after a crash, cut back to the last whole record; without
-    // even the header there is nothing worth keeping.
-    const qint64 unwritten = std::max<qint64>(1, m_file->pos() - m_writtenSize);
-    const QString reason = writeFailureReason(*m_file, m_path, unwritten);
-    const QString error = m_file->errorString();
-    qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << error
-                      << "-- ride will NOT be recoverable if the app crashes.";
+    // even the header there is nothing worth keeping. The rest waits in
+    // memory for the next sample's try.
+    const bool first = m_lostReason.isEmpty();
+    const QString reason = first ? writeFailureReason(*m_file, m_path, std::max<qint64>(1, unwritten)) : QString();
+    if (first)
+        qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << m_file->errorString()
+                          << "-- ride will NOT be recoverable if the app crashes.";
     m_notOpenWarned = true;
-    m_stream.reset();
     m_file->close();
     if (m_writtenSize > 0) {
         if (!QFile::resize(m_path, m_writtenSize))
             qCWarning(lcRide) << "Cannot cut the auto save file" << m_path << "back to its last whole record";
-        qCWarning(lcRide) << "Auto save file keeps the" << m_writtenSize << "bytes written so far";
+        if (first)
+            qCWarning(lcRide) << "Auto save file keeps the" << m_writtenSize << "bytes written so far";
     } else {
         m_file->remove();
-        m_file.reset();
     }
-    loseProtection(reason);
-    return false;
+    m_file.reset();
+    if (first)
+        loseProtection(reason);
 }
 
 QString ActivityAutoSaveManager::writeFailureReason(QFileDevice& file, const QString& path, qint64 unwritten)
@@ -149,7 +225,7 @@ void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
 {
     if (sample.type() == ActivitySample::NOT_RECORDED)
         return;
-    if (!m_file || !m_stream) {
+    if (!m_recording) {
         if (!m_notOpenWarned) {
             qCWarning(lcRide) << "Auto save file not open -- this ride will NOT be crash-recoverable. Save location:"
                               << m_path;
@@ -157,22 +233,30 @@ void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
         }
         return;
     }
-    const GeoPosition position = sample.geoPosition();
-    *m_stream << qint64(sample.time().count()) << sample.distance() << sample.speed() << sample.altitude()
-              << qint32(sample.power()) << qint32(sample.cadence()) << qint32(sample.heartRate())
-              << position.coordinate() << position.bearing() << qint32(sample.type());
-    checkWritten();
+    QDataStream stream(&m_pending, QIODevice::WriteOnly | QIODevice::Append);
+    writeRecord(stream, sample);
+    const bool wasOpen = m_file != nullptr;
+    if (!writePending() && !wasOpen && !m_notOpenWarned) {
+        qCWarning(lcRide) << "Auto save file not open -- this ride will NOT be crash-recoverable. Save location:"
+                          << m_path;
+        m_notOpenWarned = true;
+    }
 }
 
 void ActivityAutoSaveManager::onActivityFinished()
 {
-    m_stream.reset();
+    const bool recorded = std::exchange(m_recording, false);
     m_writtenSize = 0;
     m_lostReason.clear();
+    m_pending.clear();
+    m_header.clear();
     if (m_file) {
         m_file->close();
         m_file->remove();
         m_file.reset();
+    } else if (recorded) {
+        // Its writing had failed: whatever of it is there goes with it.
+        QFile::remove(m_path);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/course.h"
 #include "model/reallifevideo.h"
 
+#include <QByteArray>
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +23,12 @@ namespace velomira::ride {
 // survives a crash. A left-over file found when a new ride starts is moved
 // aside under a time-stamped name ("activity-autosave-<UTC time>.dat"), never
 // overwritten; the recovery at start-up takes every such file. A write that
-// fails (a full disk) ends the writing at once: the samples written so far
-// stay in the file, cut back to the last whole record, so a crash still
-// leaves them to the recovery; the ride keeps its file (isRecording() stays
-// true, a normal end removes it), and crashProtectionLost() tells once why
-// the rest of the ride is not protected.
+// fails (a full disk) leaves the file cut back to its last whole record, so
+// a crash still leaves those to the recovery, and crashProtectionLost()
+// tells why the rest of the ride is not protected. The records the disk did
+// not take are held in memory and the file is opened again at every later
+// sample: once they are all written, the ride is whole in its file again and
+// crashProtectionRestored() says so. A normal end removes the file.
 class ActivityAutoSaveManager : public QObject
 {
     Q_OBJECT
@@ -43,10 +45,13 @@ public:
     // The file of this run's ride (when present and not recording) and the
     // files moved aside earlier, oldest first.
     QStringList pendingAutoSaveFiles() const;
-    // A ride holds the file (also after its writing failed).
-    bool isRecording() const { return m_file != nullptr; }
+    // A ride holds the file (also while its writing fails).
+    bool isRecording() const { return m_recording; }
     // Why this ride is not, or no longer, protected against a crash; empty while it is.
     QString protectionLostReason() const { return m_lostReason; }
+    // Writes what the disk did not take yet, once more; true when the file
+    // holds every record of the ride.
+    bool writePending();
 
     // The ride a file holds. A damaged file gives the ride up to its damage:
     // the reading ends at a record of a type that no ride writes, and a
@@ -62,9 +67,15 @@ public:
     // rider: a full disk said as such, else the system's reason.
     static QString writeFailureReason(QFileDevice& file, const QString& path, qint64 unwritten);
 
+    // A ride's file as the manager writes it: the header, then one record per
+    // recorded sample. Its start time is the ride's own.
+    static QByteArray fileBytes(const velomira::model::ActivityFile& activity);
+
 signals:
-    // The ride is no longer protected against a crash; once per ride.
+    // The ride is no longer protected against a crash; once until it is again.
     void crashProtectionLost(QString reason);
+    // After crashProtectionLost(): every record of the ride is in its file again.
+    void crashProtectionRestored();
 
 public slots:
     void onActivityStarted(velomira::model::RealLifeVideo rlv, velomira::model::Course course);
@@ -76,16 +87,22 @@ public slots:
 
 private:
     void moveLeftOverAside();
-    // Flushes; on a failed or short write ends the writing. False then.
-    bool checkWritten();
+    // Opens the file to go on from its last whole record (at its start when
+    // nothing of it is written yet); the reason it cannot, empty when it can.
+    QString openToAppend();
+    // A write that failed: the file is cut back to its last whole record and closed.
+    void giveUpFile(qint64 unwritten);
     void loseProtection(const QString& reason);
 
     QString m_path;
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QDataStream> m_stream;
+    bool m_recording = false;
     bool m_notOpenWarned = false;
     // The size of the file up to its last whole record.
     qint64 m_writtenSize = 0;
+    QByteArray m_header;
+    // The records the file lacks yet.
+    QByteArray m_pending;
     QString m_lostReason;
 };
 

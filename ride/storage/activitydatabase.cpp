@@ -321,20 +321,35 @@ ActivitySummary ActivityDatabase::saveRideSummary(RealLifeVideo rlv, Course cour
 {
     velomira::util::logLineToApi(QStringLiteral("Saving local ride %1 from a TCX file").arg(rlv.name()));
     const ActivitySummary summary = summaryForRide(tcxPath, rlv, course, rideFile, QString(), riderName, userWeight);
+    m_lastStoreError.clear();
     if (!isOpen()) {
         qCWarning(lcRide) << "saveRideSummary DB not open!";
+        m_lastStoreError = QStringLiteral("the activity database is not open");
         return summary.withId(0);
     }
-    m_manager.startTransaction();
+    // Asked from a dialog on the GUI thread: another program's lock refuses
+    // the store at once rather than holding the window for the busy time-out.
+    const detail::LockWaitSuspended noWait(m_manager.db());
+    if (!m_manager.startTransaction()) {
+        noteStoreError(m_manager.db().lastError());
+        qCWarning(lcRide) << "saveRideSummary cannot begin:" << m_lastStoreError;
+        return summary.withId(0);
+    }
     const int riderRow = saveRiderToDatabase(-1, riderName);
     const int rideRow = riderRow >= 1 ? saveRideToDatatabse(rlv) : 0;
     // No activity may refer to a rider or ride that is not stored.
     const int activityRow = rideRow >= 1 ? saveActivityToDatabase(riderRow, rideRow, summary, course) : 0;
-    if (activityRow == 0) {
+    // A refused commit (a full disk, a reader elsewhere) leaves SQLite's
+    // transaction open on the shared connection: it is rolled back too.
+    if (activityRow == 0 || !m_manager.commit()) {
+        if (activityRow != 0)
+            noteStoreError(m_manager.db().lastError());
         m_manager.rollback();
+        qCWarning(lcRide) << "A ride file of" << rlv.name() << "is NOT stored"
+                          << (activityRow != 0 ? "-- its commit failed, rolled back:" : "-- rolled back:")
+                          << m_lastStoreError;
         return summary.withId(0);
     }
-    m_manager.commit();
     return summary.withId(activityRow);
 }
 

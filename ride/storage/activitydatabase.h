@@ -109,8 +109,9 @@ public:
     // kept so.
     QDateTime uploadsHeldUntil(velomira::model::UploadTarget target, const QDateTime& now);
 
-    // Why the last save of a ride was not stored (the database's own words,
-    // "database or disk is full" say); empty after a save that stored it.
+    // Why the last store of a ride (a save, or a ride file loaded as a
+    // competitor) failed, in the database's own words ("database or disk is
+    // full", say); empty after a store that succeeded.
     QString lastStoreError() const { return m_lastStoreError; }
     // The database file.
     QString databasePath() const;

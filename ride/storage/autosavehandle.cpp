@@ -52,7 +52,15 @@ QString AutoSaveHandle::keep()
         return {};
     }
     m_done = true;
+    // What the disk did not take during the ride gets one more try; a file
+    // never written holds nothing to keep.
+    m_manager->writePending();
     const QString path = m_manager->autoSaveFilePath();
+    if (!QFileInfo::exists(path)) {
+        qCWarning(lcRide) << "No auto save file to keep:" << path << "could not be written";
+        m_manager->onActivityFinished();
+        return {};
+    }
     const QFileInfo info(path);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString target = info.dir().filePath(QStringLiteral("activity-autosave-%1.dat").arg(stamp));

@@ -2,6 +2,7 @@
 
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/ridefilewriter.h"
+#include "ride/storage/ridetostore.h"
 #include "ride/storage/wholefile.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
@@ -45,6 +46,16 @@ void AutoSaveRecoverer::recover(const QString& autoSavePath)
     if (activity.samples().empty()) {
         m_manager.removePendingFile(autoSavePath);
         return;
+    }
+    // A ride the rider ended whose store failed: it is stored once the
+    // database takes it, never recovered as an interrupted ride.
+    const QString folder = QFileInfo(m_manager.autoSaveFilePath()).absolutePath();
+    for (const QString& note : velomira::ride::rideToStoreNotes(folder)) {
+        const std::optional<velomira::ride::RideToStore> ride = velomira::ride::readRideToStore(note);
+        if (ride && ride->isCopy(activity.rideName(), activity.startTime())) {
+            qCInfo(lcUtil) << "Auto-save copy" << autoSavePath << "belongs to a saved ride that waits to be stored";
+            return;
+        }
     }
 
     const QString path = m_writer->determineFilePath(activity.rideName(), activity.startTime());

@@ -13,7 +13,9 @@ namespace velomira::util {
 
 // Turns the auto-save files of rides that did not end normally into TCX ride
 // files, once at start-up. A file that cannot be written is kept and tried
-// again at the next start; an unreadable or empty one is removed.
+// again at the next start; an unreadable or empty one is removed. The copies
+// of a ride the rider saved but that is noted as not stored yet are left for
+// its store (RideToStore).
 class AutoSaveRecoverer : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace velomira::ui {
@@ -30,6 +32,29 @@ MessageBoxAutoAnswer& autoAnswer()
 
 const QString kDialogUrl = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/MessageDialog.qml");
 
+// The box's window takes its sheet's whole size, wrapped text included, but
+// never more than the screen: a taller text scrolls there, its buttons in
+// sight. The text is laid out to its width only after the first polish, so
+// the size follows the sheet's as it grows.
+void fitToSheet(QQuickView& view, const QRect& area)
+{
+    QQuickItem* root = view.rootObject();
+    if (!root)
+        return;
+    const int width = std::min(int(std::ceil(root->implicitWidth())), area.width());
+    const int height = std::min(int(std::ceil(root->implicitHeight())), area.height());
+    if (width <= 0 || height <= 0)
+        return;
+    const QSize size(width, height);
+    if (view.size() == size && view.minimumSize() == size && view.maximumSize() == size)
+        return;
+    // Neither wider nor narrower than its sheet: the rider does not resize a box.
+    view.setMinimumSize(size);
+    view.setMaximumSize(size);
+    view.resize(size);
+    view.setPosition((area.left() + area.right()) / 2 - width / 2, (area.top() + area.bottom()) / 2 - height / 2);
+}
+
 int runInWindow(MessageBoxModel& model, QWidget* parent)
 {
     auto view = std::make_unique<QQuickView>();
@@ -37,7 +62,7 @@ int runInWindow(MessageBoxModel& model, QWidget* parent)
     view->setTitle(model.title());
     view->setFlags(Qt::Dialog);
     view->setModality(Qt::ApplicationModal);
-    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setInitialProperties({{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(&model)}});
     QEventLoop loop;
@@ -62,16 +87,12 @@ int runInWindow(MessageBoxModel& model, QWidget* parent)
         area = screen->availableGeometry();
     }
     if (QQuickItem* root = view->rootObject()) {
-        const int width = int(root->implicitWidth());
-        const int height = int(root->implicitHeight());
-        if (width > 0 && height > 0) {
-            view->resize(width, height);
-            view->setMinimumSize(QSize(width, height));
-            view->setMaximumSize(QSize(width, height));
-        }
+        QQuickView* shown = view.get();
+        const auto follow = [shown, area] { fitToSheet(*shown, area); };
+        QObject::connect(root, &QQuickItem::implicitWidthChanged, shown, follow);
+        QObject::connect(root, &QQuickItem::implicitHeightChanged, shown, follow);
+        fitToSheet(*view, area);
     }
-    view->setPosition((area.left() + area.right()) / 2 - view->width() / 2,
-                      (area.top() + area.bottom()) / 2 - view->height() / 2);
     ridudegui::keepUnseenUntilFirstFrame(view.get());
     view->show();
     loop.exec();

@@ -831,14 +831,26 @@ void QuickVideoWidget::showTrainerNotSetUp(QString trainerName)
 
 QString QuickVideoWidget::crashProtectionLostText(const QString& reason)
 {
-    return tr("<b>This ride is no longer protected against a crash.</b><br>%1<br>Your ride is still recorded and is "
-              "saved as usual when you end it.")
+    // Said before the ride as during it: a ride is saved only where there is room.
+    return tr("<b>This ride is not protected against a crash.</b><br>%1<br>It is still recorded. Make room on that "
+              "disk: the ride is protected again as soon as its file can be written, and it can only be saved where "
+              "there is room.")
         .arg(reason.toHtmlEscaped());
+}
+
+QString QuickVideoWidget::crashProtectionRestoredText()
+{
+    return tr("<b>This ride is protected against a crash again.</b><br>Its auto-save file holds the whole ride.");
 }
 
 void QuickVideoWidget::showCrashProtectionLost(QString reason)
 {
     m_guiControl.displayTopMessageWithTimeout(crashProtectionLostText(reason), 20000ms);
+}
+
+void QuickVideoWidget::showCrashProtectionRestored()
+{
+    m_guiControl.displayTopMessageWithTimeout(crashProtectionRestoredText(), 8000ms);
 }
 
 void QuickVideoWidget::displayPointOfInterest(velomira::model::PointOfInterest pointOfInterest)

@@ -97,6 +97,7 @@ public:
     void showFinishedRideWithPosition(QTime finishTime, const std::vector<velomira::model::ActivitySummary>& activities);
     // The notice over the video when the ride's auto-save stopped being written.
     static QString crashProtectionLostText(const QString& reason);
+    static QString crashProtectionRestoredText();
 
 signals:
     void queueTotalsShownChanged(bool shown);
@@ -120,6 +121,7 @@ public slots:
     void showSensorNotResponding(QString names) override;
     void showTrainerNotSetUp(QString trainerName) override;
     void showCrashProtectionLost(QString reason) override;
+    void showCrashProtectionRestored() override;
     void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) override;
     void setQueueBoundaryCountdown(int seconds) override;
     void hideQueueBoundary() override;

@@ -116,8 +116,10 @@ void LoadCompetitorFromTcxDialogBackend::requestAccept()
     if (!m_okEnabled)
         return;
     if (!saveRideToDatabase(m_acceptedActivity, m_acceptedPath)) {
+        const QString why = m_database.lastStoreError();
         emit warning(tr("Activity not added"),
-                     tr("The activity could not be stored in your database, so it cannot be used as a competitor."));
+                     tr("The activity could not be stored in your database, so it cannot be used as a competitor.")
+                         + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + tr("The database said: %1").arg(why)));
         return;
     }
     emit information(tr("Activity added"), tr("Activity is added and can be used as a competitor"));

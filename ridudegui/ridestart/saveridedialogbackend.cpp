@@ -36,14 +36,21 @@ SaveRideDialogBackend::~SaveRideDialogBackend()
 {
     if (!m_rideSaver)
         return;
+    // A ride not stored stays with the keeper of such rides, which holds its saver.
+    if (m_rideSaver->heldUntilStored())
+        return;
     if (m_finished || !m_started) {
         delete m_rideSaver.data();
         return;
     }
-    // The window went before the save ended: the saver finishes on its own.
+    // The window went before the save ended: the saver finishes on its own,
+    // unless its ride is refused meanwhile and held until it is stored.
     RideSaver* saver = m_rideSaver.data();
     saver->disconnect(this);
-    connect(saver, &RideSaver::finished, saver, &QObject::deleteLater);
+    connect(saver, &RideSaver::finished, saver, [saver] {
+        if (!saver->heldUntilStored())
+            saver->deleteLater();
+    });
 }
 
 int SaveRideDialogBackend::progress() const
@@ -128,7 +135,30 @@ void SaveRideDialogBackend::fail(const QString& outcome, const QString& text)
 {
     setOutcome(outcome);
     emit warning(text);
+    // Tried again from the box: the window stays for the new save.
+    if (m_outcome == QStringLiteral("saving"))
+        return;
     QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+}
+
+bool SaveRideDialogBackend::canTryAgain() const
+{
+    return m_rideSaver && m_finished && m_rideSaver->storeFailed();
+}
+
+void SaveRideDialogBackend::tryAgain()
+{
+    if (!canTryAgain())
+        return;
+    m_finished = false;
+    m_localSaveFailed = false;
+    setShare(m_localSaveProgress, 0);
+    setShare(m_ownServiceProgress, 0);
+    setShare(m_stravaProgress, 0);
+    setShare(m_trainingPeaksProgress, 0);
+    setMessage(tr("Saving Activity"));
+    setOutcome(QStringLiteral("saving"));
+    m_rideSaver->retryStore();
 }
 
 void SaveRideDialogBackend::onSavingFinished()
@@ -147,17 +177,21 @@ void SaveRideDialogBackend::onSavingFinished()
     // A ride whose file is not on this computer is never told as saved, whatever the uploads did.
     if (m_localSaveFailed) {
         setMessage(tr("Error saving activity"));
-        // Not stored, the ride was neither written nor uploaded: its copy comes back at the next start.
-        QString text =
-            m_rideSaver->storeFailed()
-                ? tr("The ride could not be stored on this computer, so it was neither saved nor uploaded. Velomira "
-                     "keeps a copy of the ride and recovers it the next time it starts.")
-                : tr("The ride file could not be written to the rides folder. Velomira keeps a copy of the "
-                     "ride and writes the file the next time it starts. Check the rides folder in %1.")
-                      .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
+        // What is kept of the ride, and where, as it is: never a copy that is not there.
+        const bool notStored = m_rideSaver->storeFailed();
+        QString text = notStored
+                           ? tr("The ride could not be stored on this computer, so it was neither saved nor uploaded.")
+                           : tr("The ride file could not be written to the rides folder.");
         if (const QString error = m_rideSaver->localSaveError(); !error.isEmpty())
             text += QStringLiteral("<br><br>") + error.toHtmlEscaped();
-        if (!failed.isEmpty() && !m_rideSaver->storeFailed())
+        if (const QString kept = m_rideSaver->keptText(); !kept.isEmpty())
+            text += QStringLiteral("<br><br>") + kept.toHtmlEscaped();
+        if (!notStored)
+            text +=
+                QStringLiteral("<br><br>")
+                + tr("Check the rides folder in %1.")
+                      .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
+        if (!failed.isEmpty() && !notStored)
             text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
         fail(QStringLiteral("saveFailed"), text);
         return;
@@ -208,7 +242,18 @@ void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::mode
             const QString title = saving->outcome() == QStringLiteral("saveFailed")
                                       ? QObject::tr("Error saving activity")
                                       : QObject::tr("Error uploading activity");
-            velomira::ui::warning(parent, title, text, velomira::ui::Ok, velomira::ui::NoButton);
+            if (!saving->canTryAgain()) {
+                velomira::ui::warning(parent, title, text, velomira::ui::Ok, velomira::ui::NoButton);
+                return;
+            }
+            // The rider makes room meanwhile; Close leaves the ride kept in memory.
+            constexpr int tryAgain = 1;
+            constexpr int close = 0;
+            const int answer = velomira::ui::showMessageCustom(
+                velomira::ui::Warning, parent, title, text,
+                {{QObject::tr("Try Again"), tryAgain}, {QObject::tr("Close"), close}}, tryAgain, close);
+            if (answer == tryAgain)
+                saving->tryAgain();
         });
     });
     backend.reset();

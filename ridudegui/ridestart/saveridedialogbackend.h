@@ -53,7 +53,10 @@ signals:
 // local ride file and three uploads, one status line, and the final word.
 // A failure is told in a warning box, and the window closes once the box has
 // gone: failed uploads are sent again at the next start, and a ride file that
-// could not be written is written then from the ride's auto-save copy.
+// could not be written is written then from the ride's copy. A ride the
+// database did not take is kept, whole in memory, until it is stored: the box
+// says what of it is on this computer and offers to try again once there is
+// room, and closing it leaves the ride with the keeper of such rides.
 // The saver's work outlives the window: when the back-end goes before the
 // saver has finished, the saver is left to finish on its own and then deletes
 // itself, and the ride's auto-save copy is let go only once the saver has
@@ -78,6 +81,10 @@ public:
     QString outcome() const override { return m_outcome; }
 
     void start() override;
+    // The ride is not stored and can be offered to the database again.
+    bool canTryAgain() const;
+    // Offers it again: the window shows the save once more.
+    void tryAgain();
 
 signals:
     // What failed and why, as rich text for a warning box: its outside parts

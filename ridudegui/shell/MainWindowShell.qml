@@ -429,27 +429,48 @@ ApplicationWindow {
             }
         }
 
-        // Rides that wait for the activity database, told until they are stored.
+        // Rides that wait for the activity database, or that it did not take,
+        // told until they are stored; the second with a Try Again.
         Rectangle {
             id: storageBanner
             objectName: "rideStorageBanner"
             Layout.fillWidth: true
             readonly property var status: root.statusModel
-            readonly property string notice: status && status.rideStorageNotice ? status.rideStorageNotice : ""
+            readonly property string unstored: status && status.unstoredRidesNotice ? status.unstoredRidesNotice : ""
+            readonly property string notice: unstored !== "" ? unstored
+                                             : status && status.rideStorageNotice ? status.rideStorageNotice : ""
             readonly property bool shown: notice !== "" && !root.rideActive
             visible: shown
-            Layout.preferredHeight: shown ? storageLabel.implicitHeight + 16 : 0
+            Layout.preferredHeight: shown ? Math.max(storageLabel.implicitHeight,
+                                                     storeAgain.visible ? storeAgain.implicitHeight : 0) + 16 : 0
             color: "#F5A623"
 
             Label {
                 id: storageLabel
-                anchors.centerIn: parent
-                width: parent.width - 32
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: storeAgain.visible ? storeAgain.left : parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
                 font.bold: true
                 color: "#1A1A1A"
                 text: "⚠  " + storageBanner.notice
+            }
+
+            SettingsButton {
+                id: storeAgain
+                objectName: "storeRidesAgain"
+                visible: storageBanner.unstored !== ""
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                // The accent's own fill: the banner's ground would show through the quiet one.
+                accent: true
+                text: qsTr("Try Again")
+                onClicked: storageBanner.status.storeUnstoredRides()
             }
         }
 

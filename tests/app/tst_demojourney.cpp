@@ -5,11 +5,16 @@
 // on the ride-start page; at the next start the settings, the sign-in and the
 // ride are still there. A second journey is cut by kill -9 in the middle of
 // a ride: the next start recovers all but the last second, and closing the
-// window during the next ride asks, saves and quits. The program is driven
+// window during the next ride asks, saves and quits. A third fills the disk
+// in the middle of a ride: the save is refused and says what is kept, the
+// window tells it until it is stored, and closing the window once there is
+// room again asks, stores it and sends it once. The program is driven
 // by the plugin in tests/app/journey; every address but 127.0.0.1 goes to a
 // recording proxy, which must stay unused.
 #include "model/activityfile.h"
 #include "ride/storage/activityautosavemanager.h"
+#include "ride/storage/fitridereader.h"
+#include "ride/storage/ridetostore.h"
 #include "ride/storage/tcxridereader.h"
 #include "tests/app/programenvironment.h"
 #include "tests/ride/ridetesthelpers.h"
@@ -514,6 +519,65 @@ private slots:
                      .size(),
                  1);
         QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+    }
+
+    // The disk fills four seconds into a twelve-second ride and stays full
+    // through its save: the store is refused, and the rider reads what is
+    // kept (the auto-save's first seconds on this computer, the whole ride in
+    // memory) and that Velomira tries again. Closed, the box leaves the ride
+    // told in the window; once there is room the rider closes the window,
+    // is asked, and the program stores the whole ride, sends it once and
+    // ends, leaving no copy behind.
+    void fullDiskSaveIsKeptUntilStored()
+    {
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("full-disk-save"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the journey did not end in time");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("full-disk-save")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+        expectReport(report,
+                     {QStringLiteral("endOfRideShown"), QStringLiteral("roomAgain"), QStringLiteral("finished")});
+        QVERIFY(report.value(QStringLiteral("diskFilledAtMs")).toInteger() >= 4000);
+
+        const QString refused = report.value(QStringLiteral("saveRefused")).toString();
+        QVERIFY2(refused.contains(QStringLiteral("neither saved nor uploaded")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("Only the ride up to 0:0")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("holds the whole ride in memory")), qPrintable(refused));
+        QCOMPARE(report.value(QStringLiteral("saveRefusedButtons")).toArray(),
+                 QJsonArray({QStringLiteral("Try Again"), QStringLiteral("Close")}));
+        QVERIFY2(
+            report.value(QStringLiteral("unstoredNotice")).toString().contains(QStringLiteral("is not stored yet")),
+            qPrintable(report.value(QStringLiteral("unstoredNotice")).toString()));
+        QVERIFY2(report.value(QStringLiteral("quitAsked")).toString().contains(QStringLiteral("tries once more")),
+                 qPrintable(report.value(QStringLiteral("quitAsked")).toString()));
+
+        // Stored whole, once, and sent once.
+        const QString database = demo.dataFolder() + QStringLiteral("/velomira.db");
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity")), 1);
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity_upload WHERE target = "
+                                                        "'Velomira' AND status = 'OK'")),
+                 1);
+        QVERIFY(databaseCount(database, QStringLiteral("SELECT max(ride_duration_seconds) FROM activity")) >= 11);
+        QCOMPARE(filesUnder(demo.path(QStringLiteral("rider")), QStringLiteral("*.fit")).size(), 1);
+        const QStringList fits =
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.fit"));
+        QCOMPARE(fits.size(), 1);
+        QVERIFY(velomira::ride::FitRideReader().readRideFromFit(fits.first(), 0.0).samples.size() >= 12);
+        QVERIFY(
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.tcx")).isEmpty());
+        QVERIFY(velomira::ride::ActivityAutoSaveManager(QFileInfo(demo.dataFolder())).pendingAutoSaveFiles().isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(demo.dataFolder()).isEmpty());
+        QVERIFY(velomira::ride::autoSaveCopiesIn(demo.dataFolder()).isEmpty());
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+        // Every write the full disk refused is told once, not at every try.
+        const QStringList repeated = repeatedWarnings(demo.dataFolder() + QStringLiteral("/velomira.log"), 3);
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
     }
 
     // A second start on the profile of a copy that rides: the first copy is

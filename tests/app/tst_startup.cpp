@@ -12,8 +12,10 @@
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
+#include "ride/storage/ridetostore.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/details/videodetailsbackend.h"
@@ -660,6 +662,63 @@ private slots:
         const WizardRun again = runUntilMainWindow(false);
         QVERIFY(again.mainWindowShown);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
+    }
+
+    // A ride saved in an earlier run whose store had failed: this start
+    // stores it from its copy, writes its ride file and tells the rider,
+    // once the window stands; nothing of it is left to recover.
+    void savedRideNotStoredBeforeIsStoredAtTheStart()
+    {
+        const QString copies = m_environment->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(copies));
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        velomira::model::ActivityFile ride(QStringLiteral("Lake"), QStringLiteral("Full"), started, true);
+        for (int second = 0; second < 30; ++second)
+            ride.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
+                               .distance(second * 10.0)
+                               .speed(10.0)
+                               .power(200)
+                               .type(velomira::model::ActivitySample::RIDE)
+                               .build());
+        QFile copy(copies + QStringLiteral("/activity-autosave-20240305-070810.dat"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(velomira::ride::ActivityAutoSaveManager::fileBytes(ride));
+        copy.close();
+        velomira::ride::RideToStore noted;
+        noted.rideName = QStringLiteral("Lake");
+        noted.rideId = 9101;
+        noted.rideFileType = velomira::model::RealLifeVideoFileType::WEB;
+        noted.courseName = QStringLiteral("Full");
+        noted.courseType = velomira::model::Course::COMPLETE_DISTANCE;
+        noted.courseEnd = 300;
+        noted.riderName = QStringLiteral("Anna");
+        noted.riderWeight = 70;
+        noted.startTime = started;
+        QVERIFY(!velomira::ride::writeRideToStore(copies, noted).isEmpty());
+
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        velomira::config::VelomiraSettings().setOnboardingCompleted(true);
+        const WizardRun run = runUntilMainWindow(false, makeState(true));
+        QVERIFY(run.mainWindowShown);
+        QCOMPARE(m_boxes.count(QStringLiteral("Your saved ride is stored")), 1);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               + QStringLiteral("/Velomira/velomira.db"));
+            QVERIFY(db.open());
+            QSqlQuery stored(db);
+            QVERIFY(stored.exec(QStringLiteral("SELECT count(*) FROM activity a JOIN ride r ON r.id = a.ride_id "
+                                               "WHERE r.name = 'Lake' AND a.ride_duration_seconds = 29")));
+            QVERIFY(stored.next());
+            QCOMPARE(stored.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QVERIFY(velomira::ride::rideToStoreNotes(copies).isEmpty());
+        QVERIFY(velomira::ride::autoSaveCopiesIn(copies).isEmpty());
+        // The next starts find a history without it.
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                      + QStringLiteral("/Velomira/velomira.db"));
     }
 
     // The activity database held by another program at the start: the

@@ -1,21 +1,37 @@
 // The auto-save copy of a ride whose save had stored it when the program
 // ended: the copy goes, and a ride file the save had not written yet is
-// written from it. Copies of rides not stored stay for the recovery.
+// written from it. Copies of rides not stored stay for the recovery. A ride
+// the rider saved on a full disk is stored, whole where the disk held it
+// whole, and uploaded once, at the first chance.
 #include "app/storedrideautosaves.h"
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/activitydatabase.h"
+#include "ride/storage/autosavehandle.h"
+#include "ride/storage/autosaverecoverer.h"
 #include "ride/storage/databasemanager.h"
 #include "ride/storage/fitridereader.h"
+#include "ride/storage/ridetostore.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "tests/ride/signedinfixture.h"
+#include "tests/ride/uploadfixtures.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
+#include "util/upload/activityuploadservices.h"
+#include "util/upload/ridesaver.h"
+#include "util/upload/uploadmanager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using velomira::model::ActivityFile;
+using velomira::model::ActivitySample;
 using velomira::model::ActivitySummary;
 using velomira::ride::ActivityAutoSaveManager;
 using velomira::ride::ActivityDatabase;
@@ -27,6 +43,13 @@ class TestStoredRideAutoSaves : public QObject
     Q_OBJECT
 
     TestEnvironment m_environment;
+    SignedInFixture m_web;
+
+    static int count(DatabaseManager& manager, const QString& sql)
+    {
+        QSqlQuery query(manager.db());
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    }
 
     // The copy a ride of that name leaves when the program ends during it: 20 s recorded.
     static QDateTime recordCopy(const QString& folder, const QString& rideName)
@@ -40,6 +63,8 @@ class TestStoredRideAutoSaves : public QObject
     }
 
 private slots:
+    void initTestCase() { QVERIFY(m_web.startService()); }
+
     void cleanup() { DatabaseManager::globalShutdownDatabase(); }
 
     void copyOfAStoredRideGoes_data()
@@ -107,6 +132,149 @@ private slots:
         // The one the upload recovery will send, read back as it reads it.
         const ActivityFile written = velomira::ride::FitRideReader().readActivityFromFit(stored);
         QCOMPARE(written.samples().size(), std::size_t(21));
+    }
+
+    // A full disk never loses a ride the rider saved. The disk fills before
+    // the ride, at its eighth second or at the save (a file may not grow past
+    // its size then), and has room again before the ride ends, after the
+    // failed save (the rider tries again) or only at the next start. The
+    // ride is stored to its end, and uploaded once, at the first chance the
+    // disk gives; where the disk never held it whole, the rider reads what
+    // is kept, and that is what is stored.
+    void fullDiskKeepsTheRide_data()
+    {
+        QTest::addColumn<int>("fullFrom"); // the sample at which the disk fills; -1: before the ride
+        QTest::addColumn<int>("roomFrom"); // the first sample with room again; -1: none during the ride
+        QTest::addColumn<bool>("roomAfterSave"); // room once the save failed, and the rider tries again
+        QTest::addColumn<QString>("storedAt"); // "save", "retry", "next start" or "" (never)
+        QTest::addColumn<int>("storedSeconds"); // how much of the 20-second ride is stored
+        QTest::addColumn<QString>("told"); // what the failed save says of what is kept
+
+        const QString nothing = "Nothing of it could be written to this computer.";
+        const QString part = "Only the ride up to 0:07 is kept in ";
+        const QString whole = "A copy of the whole ride is kept in ";
+        QTest::newRow("full before the ride, kept full") << -1 << -1 << false << "" << -1 << nothing;
+        QTest::newRow("full before the ride, freed before the end") << -1 << 12 << false << "save" << 20 << "";
+        QTest::newRow("full before the ride, freed after the save") << -1 << -1 << true << "retry" << 20 << nothing;
+        QTest::newRow("full from 8 s, kept full") << 8 << -1 << false << "next start" << 7 << part;
+        QTest::newRow("full from 8 s, freed before the end") << 8 << 14 << false << "save" << 20 << "";
+        QTest::newRow("full from 8 s, freed after the save") << 8 << -1 << true << "retry" << 20 << part;
+        QTest::newRow("full at the save, kept full") << 21 << -1 << false << "next start" << 20 << whole;
+        QTest::newRow("full at the save, freed after the save") << 21 << -1 << true << "retry" << 20 << whole;
+    }
+
+    void fullDiskKeepsTheRide()
+    {
+        QFETCH(int, fullFrom);
+        QFETCH(int, roomFrom);
+        QFETCH(bool, roomAfterSave);
+        QFETCH(QString, storedAt);
+        QFETCH(int, storedSeconds);
+        QFETCH(QString, told);
+
+        QTemporaryDir folder;
+        m_web.makeClient();
+        m_web.settings().setTcxFolder(folder.filePath(QStringLiteral("Rides")));
+        m_web.settings().setSaveTcxAlongsideFit(false);
+        QVERIFY(m_web.signIn());
+        FakeUploadClients clients;
+        auto manager = std::make_unique<DatabaseManager>(folder.filePath(QStringLiteral("velomira.db")));
+        auto database = std::make_unique<ActivityDatabase>(*manager, folder.path());
+        auto services = std::make_unique<velomira::util::ActivityUploadServices>(
+            *database, m_web.client(), m_web.handler(), clients.strava, clients.trainingPeaks, clients.intervalsIcu);
+
+        const velomira::model::RealLifeVideo rlv = webRide(42, QStringLiteral("Alpe"));
+        const velomira::model::Course course = velomira::model::Course::createCompleteDistanceCourse("Full", 300);
+        ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
+        std::optional<FileSizeLimit> full;
+        if (fullFrom < 0)
+            full.emplace(20);
+        const QDateTime begun = QDateTime::currentDateTimeUtc();
+        ActivityFile ride(rlv.name(), course.name(), begun, true);
+        velomira::ride::AutoSaveHandle recording(&autoSaves, rlv, course);
+        for (int second = 0; second <= 20; ++second) {
+            if (second == fullFrom)
+                full.emplace(QFileInfo(autoSaves.autoSaveFilePath()).size());
+            if (second == roomFrom)
+                full.reset();
+            const ActivitySample sample = rideSample(second).toBuilder().type(ActivitySample::RIDE).build();
+            autoSaves.onSampleTaken(sample);
+            ride.addSample(sample);
+        }
+        if (fullFrom > 20)
+            full.emplace(QFileInfo(autoSaves.autoSaveFilePath()).size());
+
+        std::unique_ptr<velomira::util::RideSaver> saver = services->createRideSaver();
+        saver->setCopyFolder(folder.path());
+        QSignalSpy finished(saver.get(), &velomira::util::RideSaver::finished);
+        QSignalSpy committed(saver.get(), &velomira::util::RideSaver::localFileCommitted);
+        const velomira::model::ActivityMetaData meta =
+            velomira::model::ActivityMetaDataBuilder().rating(4).favorite(true).trainingSessionId(77).build();
+        saver->saveRide(ride, velomira::model::RideStartModel::forSimModeRide(rlv, course, {}, false, 0, false), meta);
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(saver->storeFailed(), storedAt != "save");
+        if (!told.isEmpty())
+            QVERIFY2(saver->keptText().contains(told), qPrintable(saver->keptText()));
+        if (roomAfterSave) {
+            full.reset();
+            QVERIFY(saver->retryStore());
+            QVERIFY(finished.wait(15000));
+            QVERIFY(!saver->storeFailed());
+        }
+        if (!saver->storeFailed())
+            QTRY_COMPARE(committed.count(), 1);
+        // The program ends: a ride not confirmed stored keeps its recording.
+        if (committed.count() > 0)
+            recording.finish();
+        else
+            recording.keep();
+        saver.reset();
+        full.reset();
+        services.reset();
+        database.reset();
+        manager.reset();
+        DatabaseManager::globalShutdownDatabase();
+
+        // The next start, with room.
+        manager = std::make_unique<DatabaseManager>(folder.filePath(QStringLiteral("velomira.db")));
+        database = std::make_unique<ActivityDatabase>(*manager, folder.path());
+        ActivityAutoSaveManager nextStart((QFileInfo(folder.path())));
+        const velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(nextStart, *database, true);
+        QCOMPARE(outcome.stored.size(), storedAt == "next start" ? 1 : 0);
+        QVERIFY(outcome.waiting.isEmpty());
+        velomira::app::removeAutoSavesOfStoredRides(nextStart, *database, true);
+        services = std::make_unique<velomira::util::ActivityUploadServices>(
+            *database, m_web.client(), m_web.handler(), clients.strava, clients.trainingPeaks, clients.intervalsIcu);
+        services->uploadManager().onUserAccountChanged(m_web.handler().userProfile());
+        velomira::util::AutoSaveRecoverer recoverer(nextStart);
+        QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+
+        const int stored = storedSeconds >= 0 ? 1 : 0;
+        QCOMPARE(count(*manager, "SELECT count(*) FROM activity"), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(count(*manager, "SELECT count(*) FROM activity_upload WHERE status NOT IN ('OK', "
+                                                  "'FAIL', 'MERGED', 'NOT_SENT')"),
+                                  0, 15000);
+        QCOMPARE(m_web.service().requests("saveActivityFileFit").size(), stored);
+        QCOMPARE(recovered.count(), 0);
+        QVERIFY(nextStart.pendingAutoSaveFiles().isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(folder.path()).isEmpty());
+        if (!stored)
+            return;
+        QSqlQuery row(manager->db());
+        QVERIFY(row.exec("SELECT id FROM activity") && row.next());
+        const ActivitySummary summary = database->findById(row.value(0).toInt());
+        QCOMPARE(summary.rideDurationSeconds().count(), qint64(storedSeconds));
+        QCOMPARE(summary.riderName(), m_web.handler().userProfile().name());
+        // Stored as the save would have stored it, whenever that was.
+        const velomira::model::ActivityMetaData storedMeta = database->fetchMetaDataForActivity(summary.id());
+        QCOMPARE(storedMeta.rating(), 4);
+        QVERIFY(storedMeta.isFavorite());
+        QCOMPARE(storedMeta.trainingSessionId(), 77);
+        QCOMPARE(summary.completionType(), ActivitySummary::NOT_FINISHED);
+        // Its ride file holds what was stored.
+        const ActivityFile file = velomira::ride::FitRideReader().readActivityFromFit(summary);
+        QCOMPARE(file.samples().size(), std::size_t(storedSeconds + 1));
     }
 };
 

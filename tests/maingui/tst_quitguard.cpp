@@ -78,6 +78,8 @@ private slots:
     void windowLeavesTheScreenFirst_data();
     void windowLeavesTheScreenFirst();
     void refusedQuitBringsTheWindowBack();
+    void rideNotStoredIsAskedAboutAndTriedOnceMore_data();
+    void rideNotStoredIsAskedAboutAndTriedOnceMore();
 };
 
 void TestQuitGuard::downloadsNeedConsent_data()
@@ -309,3 +311,67 @@ void TestQuitGuard::refusedQuitBringsTheWindowBack()
 
 QTEST_MAIN(TestQuitGuard)
 #include "tst_quitguard.moc"
+
+void TestQuitGuard::rideNotStoredIsAskedAboutAndTriedOnceMore_data()
+{
+    QTest::addColumn<bool>("terminated");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("the rider stays") << false << false << false;
+    QTest::newRow("the rider quits") << false << true << true;
+    QTest::newRow("SIGTERM") << true << false << true;
+}
+
+// A ride the database did not take lives in memory only: closing the window
+// asks first, saying what is kept, and then offers the ride to the database
+// once more; the program ends once that try has ended. SIGTERM asks nobody
+// and tries once more all the same.
+void TestQuitGuard::rideNotStoredIsAskedAboutAndTriedOnceMore()
+{
+    QFETCH(bool, terminated);
+    QFETCH(bool, answer);
+    QFETCH(bool, quits);
+    RideHostFixture f;
+    Services services;
+    services.answer = answer;
+    velomira::ride::PendingRideSaves saves;
+    QuitGuardServices wired = services.make();
+    QString askedText;
+    wired.ask = [&services, &askedText](const QString& title, const QString& text) {
+        services.asked << title;
+        askedText = text;
+        return services.answer;
+    };
+    int unstored = 1;
+    int tries = 0;
+    velomira::test::FakeSaver retried;
+    wired.unstoredRideCount = [&unstored] { return unstored; };
+    wired.unstoredRidesText = [] { return QStringLiteral("Your ride Alpe is not stored yet. <Nothing> is kept."); };
+    wired.storeUnstoredRides = [&] {
+        ++tries;
+        saves.track(&retried);
+    };
+    QuitGuard guard(f.host, &saves, wired);
+    if (terminated)
+        guard.handleTerminationRequest();
+    else
+        guard.handleShellCloseRequest();
+    f.turnEventLoop();
+    QCOMPARE(services.asked.size(), terminated ? 0 : 1);
+    if (!terminated) {
+        QCOMPARE(services.asked.first(), QStringLiteral("Your ride is not stored yet"));
+        // What is kept, as told, its outside words escaped.
+        QVERIFY2(askedText.contains("&lt;Nothing&gt; is kept."), qPrintable(askedText));
+    }
+    QCOMPARE(tries, quits ? 1 : 0);
+    // The try runs before anything ends; then the program ends.
+    QCOMPARE(services.antClosed, 0);
+    if (quits) {
+        unstored = 1; // refused again: the ride stays held, and the program ends all the same
+        emit retried.finished();
+        f.turnEventLoop();
+        QCOMPARE(services.antClosed, 1);
+        QCOMPARE(tries, 1);
+        QCOMPARE(services.asked.size(), terminated ? 0 : 1);
+    }
+}

@@ -69,6 +69,7 @@ private slots:
     void failureOutsideARetryReportsNothing();
     void feedbackLinks();
     void rideStorageIsToldUntilStored();
+    void ridesNotStoredAreToldWithATryAgain();
 
 private:
     velomira::test::TestEnvironment m_env;
@@ -292,6 +293,25 @@ void TestShellStatus::rideStorageIsToldUntilStored()
             QVERIFY2(status.rideStorageNotice().contains(step.says), qPrintable(status.rideStorageNotice()));
         QCOMPARE(changed.count(), step.changes);
     }
+}
+
+// The rides the database did not take are told until they are stored, and
+// the rider's Try Again reaches whoever holds them.
+void TestShellStatus::ridesNotStoredAreToldWithATryAgain()
+{
+    ShellStatusBackend status(nullptr, nullptr, {}, nullptr, nullptr, {}, nullptr);
+    QSignalSpy changed(&status, &ShellStatusBackend::unstoredRidesNoticeChanged);
+    int tries = 0;
+    status.setUnstoredRidesStore([&tries] { ++tries; });
+    QVERIFY(status.unstoredRidesNotice().isEmpty());
+    status.setUnstoredRides(QStringLiteral("Your ride Alpe is not stored yet."));
+    status.setUnstoredRides(QStringLiteral("Your ride Alpe is not stored yet."));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(QMetaObject::invokeMethod(&status, "storeUnstoredRides"));
+    QCOMPARE(tries, 1);
+    status.setUnstoredRides(QString());
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(status.unstoredRidesNotice().isEmpty());
 }
 
 QTEST_MAIN(TestShellStatus)

@@ -83,6 +83,7 @@ public:
     void showSensorNotResponding(QString) override {}
     void showTrainerNotSetUp(QString) override {}
     void showCrashProtectionLost(QString) override {}
+    void showCrashProtectionRestored() override {}
     void showQueueBoundary(QString, QString, QString, int, bool) override {}
     void setQueueBoundaryCountdown(int) override {}
     void hideQueueBoundary() override {}

@@ -6,6 +6,7 @@
 #include "network/upload/vmrauploader.h"
 #include "network/velomiraaccounthandler.h"
 #include "util/upload/ridesaver.h"
+#include "util/upload/unstoredrides.h"
 #include "util/upload/uploadmanager.h"
 
 #include <QPointer>
@@ -64,6 +65,12 @@ void ActivityUploadServices::setStallInterval(int milliseconds)
     m_uploadManager->setStallInterval(milliseconds);
 }
 
+void ActivityUploadServices::keepUnstoredRides(UnstoredRides* keeper, const QString& copyFolder)
+{
+    m_unstoredRides = keeper;
+    m_copyFolder = copyFolder;
+}
+
 std::unique_ptr<RideSaver> ActivityUploadServices::createRideSaver()
 {
     const velomira::config::VelomiraSettings settings;
@@ -72,6 +79,13 @@ std::unique_ptr<RideSaver> ActivityUploadServices::createRideSaver()
         *m_intervalsIcuUploader, m_accountHandler.userProfile().savedUserProfile().simulationSettings(),
         settings.includeWarmingUpAndCoolingDownInTcx());
     QPointer<RideSaver> guarded(saver.get());
+    if (m_unstoredRides) {
+        saver->setCopyFolder(m_copyFolder);
+        connect(saver.get(), &RideSaver::notStored, m_unstoredRides.data(), [keeper = m_unstoredRides.data(), guarded] {
+            if (guarded)
+                keeper->hold(guarded);
+        });
+    }
     QPointer<UploadManager> manager(m_uploadManager);
     connect(saver.get(), &RideSaver::finished, this, [guarded, manager] {
         if (!guarded || !manager)

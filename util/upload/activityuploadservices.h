@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@ class ActivityDatabase;
 namespace velomira::util {
 
 class RideSaver;
+class UnstoredRides;
 class UploadManager;
 
 // The long-lived side of saving and uploading rides, as the composition root
@@ -59,6 +62,11 @@ public:
     void setClock(const std::function<QDateTime()>& nowUtc);
     void setStallInterval(int milliseconds);
 
+    // Every saver made from now on keeps a ride the database does not take
+    // in copyFolder (the auto-save folder) and hands it to keeper until it is
+    // stored, the ride queue's savers as the Saving window's.
+    void keepUnstoredRides(UnstoredRides* keeper, const QString& copyFolder);
+
     // A new saver without parent, wired to the shared uploaders; the caller owns it.
     std::unique_ptr<RideSaver> createRideSaver();
 
@@ -76,6 +84,8 @@ private:
     velomira::network::ThirdPartyUploader* m_intervalsIcuUploader;
     UploadManager* m_uploadManager;
     std::function<void(int)> m_rideCompleted;
+    QPointer<UnstoredRides> m_unstoredRides;
+    QString m_copyFolder;
 };
 
 } // namespace velomira::util

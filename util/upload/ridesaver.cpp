@@ -11,12 +11,14 @@
 #include "util/cutpoint.h"
 #include "util/diskspace.h"
 #include "util/logging.h"
+#include "util/texthelpers.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -89,14 +91,42 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
     storeThenSave();
 }
 
+velomira::ride::RideToStore RideSaver::rideToStore() const
+{
+    const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
+    velomira::ride::RideToStore ride;
+    const velomira::model::RealLifeVideo& rlv = m_rideStartModel.rlv();
+    const velomira::model::Course& course = m_rideStartModel.course();
+    ride.rideName = rlv.name();
+    ride.rideId = rlv.id();
+    ride.rideFileType = rlv.fileType();
+    ride.courseId = course.id();
+    ride.courseName = course.name();
+    ride.courseType = int(course.type());
+    ride.courseStart = course.start();
+    ride.courseEnd = course.end();
+    ride.coursePrivate = course.isPrivate();
+    ride.workoutName = m_rideStartModel.workout().name();
+    ride.metaData = m_metaData;
+    ride.riderId = profile.id();
+    ride.riderName = profile.name();
+    ride.riderWeight = m_simulationSettings.userWeight();
+    ride.startTime = m_ownServiceActivity.startTime();
+    return ride;
+}
+
 void RideSaver::storeThenSave()
 {
     ++m_storeAttempts;
-    const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
-    const std::optional<ActivitySummary> stored = m_activityDatabase.trySaveActivity(
-        m_rideStartModel.rlv(), m_rideStartModel.course(), m_savedActivity, m_rideStartModel.workout().name(),
-        m_metaData, profile.id(), profile.name(), m_simulationSettings.userWeight());
-    if (!stored) {
+    // The rider the ride was ridden by, also when it is stored later.
+    if (!m_toStoreTaken) {
+        m_toStore = rideToStore();
+        m_toStoreTaken = true;
+    }
+    const std::optional<ActivitySummary> row = m_activityDatabase.trySaveActivity(
+        m_rideStartModel.rlv(), m_rideStartModel.course(), m_savedActivity, m_toStore.workoutName, m_metaData,
+        m_toStore.riderId, m_toStore.riderName, m_toStore.riderWeight);
+    if (!row) {
         // Held by another program: the ride waits here, its auto-save copy
         // kept, and nothing is uploaded or written for it before it is stored.
         if (!std::exchange(m_storeWaiting, true)) {
@@ -106,7 +136,7 @@ void RideSaver::storeThenSave()
         QTimer::singleShot(m_storeRetryMs, this, &RideSaver::storeThenSave);
         return;
     }
-    if (stored->id() < 1) {
+    if (row->id() < 1) {
         // Ended at the next turn of the loop, so that the owner of this save
         // hears its end as it would any other.
         QTimer::singleShot(0, this, [this, reason = m_activityDatabase.lastStoreError()] { failStore(reason); });
@@ -116,7 +146,13 @@ void RideSaver::storeThenSave()
         qCInfo(lcUtil) << "The activity database answers again: the ride is stored after" << m_storeAttempts << "tries";
         emit storeWaitEnded();
     }
-    m_summary = *stored;
+    m_summary = *row;
+    // Stored: the note for the next start goes; a whole copy stays until the ride file is written.
+    if (!m_kept.notePath.isEmpty()) {
+        QFile::remove(m_kept.notePath);
+        m_kept.notePath.clear();
+    }
+    emit stored();
     // The ride's row and its upload rows are stored together.
     holdAtCutPoint("ride-row");
 
@@ -139,16 +175,14 @@ void RideSaver::storeThenSave()
 void RideSaver::failStore(const QString& reason)
 {
     // Not stored, the ride has no upload rows and no id that a result could
-    // carry: it is neither written nor sent anywhere, and its auto-save copy
-    // stays for the recovery at the next start.
+    // carry: it is neither written nor sent anywhere. It stays in memory,
+    // and on the disk as far as the disk takes it, until it is stored.
     const bool waited = std::exchange(m_storeWaiting, false);
     m_storeFailed = true;
     qCCritical(lcUtil) << "The ride could not be stored in the activity database:" << reason
-                       << "-- nothing is written or uploaded, the auto-save copy is kept";
-    m_localSaveError =
-        tr("The ride could not be stored in the activity database (%1). It is kept and recovered the next time "
-           "Velomira starts.")
-            .arg(reason.isEmpty() ? tr("the database did not take it") : reason);
+                       << "-- nothing is written or uploaded, the ride is kept";
+    m_localSaveError = reason.isEmpty() ? tr("The activity database did not take it.")
+                                        : tr("The activity database did not take it (%1).").arg(reason);
     const QString full = velomira::util::diskFullMessageIfLacking(m_activityDatabase.databasePath(), 0);
     if (!full.isEmpty())
         m_localSaveError += QLatin1Char(' ') + full;
@@ -157,8 +191,104 @@ void RideSaver::failStore(const QString& reason)
     m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = true;
     if (waited)
         emit storeWaitEnded();
-    emit localSaveFailed();
-    checkIfFinished();
+    emit notStored();
+    keepRide(true, [this] {
+        emit localSaveFailed();
+        checkIfFinished();
+    });
+}
+
+void RideSaver::keepRide(bool noted, std::function<void()> done)
+{
+    if (m_copyFolder.isEmpty()) {
+        done();
+        return;
+    }
+    using velomira::ride::KeptRide;
+    auto* watcher = new QFutureWatcher<KeptRide>(this);
+    connect(watcher, &QFutureWatcher<KeptRide>::finished, this, [this, watcher, done] {
+        watcher->deleteLater();
+        m_kept = watcher->result();
+        m_keptBefore = true;
+        qCInfo(lcUtil).nospace() << "The ride is kept up to " << m_kept.keptUntilMs << " ms of its "
+                                 << m_kept.rideUntilMs << " ms on this computer"
+                                 << (m_kept.notePath.isEmpty() ? "" : ", noted to be stored at the next start");
+        done();
+    });
+    const std::optional<velomira::ride::RideToStore> note =
+        noted ? std::optional<velomira::ride::RideToStore>(m_toStore) : std::nullopt;
+    // Its copies are known by the ride's name, as the auto-save and the database name it.
+    watcher->setFuture(QtConcurrent::run([folder = m_copyFolder, recording = m_ownServiceActivity,
+                                          name = m_rideStartModel.rlv().name(), note, before = m_kept] {
+        return velomira::ride::keepEndedRide(folder, recording.toBuilder().rideName(name).build(), note, before);
+    }));
+}
+
+bool RideSaver::retryStore()
+{
+    if (!m_storeFailed || !m_finishedEmitted)
+        return false;
+    qCInfo(lcUtil) << "Storing the ride again, as the rider asked";
+    m_storeFailed = false;
+    m_finishedEmitted = false;
+    m_localSaveError.clear();
+    m_localSaveDone = m_vmraDone = m_metaDataDone = m_tcxDone = false;
+    m_stravaDone = m_trainingPeaksDone = m_intervalsIcuDone = false;
+    m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = false;
+    m_vmraOk = m_stravaOk = m_trainingPeaksOk = m_intervalsIcuOk = false;
+    storeThenSave();
+    return true;
+}
+
+QString RideSaver::rideTitle() const
+{
+    return tr("%1 of %2")
+        .arg(m_rideStartModel.rlv().name(),
+             QLocale().toString(m_ownServiceActivity.startTime().toLocalTime(), QLocale::ShortFormat));
+}
+
+QString RideSaver::keptText() const
+{
+    const bool notStored = m_storeFailed;
+    const bool noFile = !notStored && m_localSaveDone && !m_localSaveError.isEmpty();
+    if (!notStored && !noFile)
+        return {};
+    const QString folder = QDir::toNativeSeparators(m_copyFolder);
+    const QString upTo =
+        velomira::util::time::clockText(std::chrono::seconds(std::max<qint64>(0, m_kept.keptUntilMs) / 1000));
+    const bool noted = !m_kept.notePath.isEmpty();
+    QString kept;
+    if (m_copyFolder.isEmpty() || !m_kept.anything())
+        kept = notStored ? tr("Nothing of it could be written to this computer.")
+                         : tr("No copy of it could be written to this computer, so its ride file cannot be written "
+                              "later.");
+    else if (notStored && m_kept.whole())
+        kept = noted ? tr("A copy of the whole ride is kept in %1: Velomira stores and uploads it the next time it "
+                          "starts, if it is not stored before.")
+                           .arg(folder)
+                     : tr("A copy of the whole ride is kept in %1 and comes back as a ride file the next time "
+                          "Velomira starts.")
+                           .arg(folder);
+    else if (notStored)
+        kept = noted ? tr("Only the ride up to %2 is kept in %1: Velomira stores that part the next time it starts, "
+                          "if the whole ride is not stored before.")
+                           .arg(folder, upTo)
+                     : tr("Only the ride up to %2 is kept in %1 and comes back as a ride file the next time "
+                          "Velomira starts.")
+                           .arg(folder, upTo);
+    else if (m_kept.whole())
+        kept = tr("A copy of the whole ride is kept in %1: Velomira writes the ride file from it the next time it "
+                  "starts.")
+                   .arg(folder);
+    else
+        kept = tr("Only the ride up to %2 is kept in %1: the ride file Velomira writes from it the next time it "
+                  "starts holds only that part.")
+                   .arg(folder, upTo);
+    if (!notStored)
+        return kept;
+    return kept + QLatin1Char(' ')
+           + tr("Velomira holds the whole ride in memory until it is stored or Velomira ends: make room on the disk, "
+                "then try again.");
 }
 
 bool RideSaver::hasRetryableFailure() const
@@ -327,14 +457,28 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
             qCDebug(lcUtil) << "Local FIT successfully saved";
             emit localSaveFinished();
             // The database row and the file both exist: the auto-save copy may go.
-            if (stored)
+            if (stored) {
+                // So may the copies kept while the ride was not stored: its
+                // own, and the one its ride kept aside when it ended.
+                if (std::exchange(m_keptBefore, false)) {
+                    QThreadPool::globalInstance()->start([folder = m_copyFolder, name = m_rideStartModel.rlv().name(),
+                                                          start = m_ownServiceActivity.startTime()] {
+                        velomira::ride::removeCopiesOf(folder, name, start);
+                    });
+                }
+                m_kept = {};
                 emit localFileCommitted();
+            }
+            checkIfFinished();
         } else {
             qCWarning(lcUtil) << "Local save of FIT file failed";
             m_localSaveError = error;
-            emit localSaveFailed();
+            // The next start writes the file from the ride's copy: it is made whole first.
+            keepRide(false, [this] {
+                emit localSaveFailed();
+                checkIfFinished();
+            });
         }
-        checkIfFinished();
     });
     const ActivityFile activity = m_savedActivity;
     watcher->setFuture(QtConcurrent::run([fitPath, activity] {

@@ -6,6 +6,7 @@
 #include "model/activitysummary.h"
 #include "model/ridestartmodel.h"
 #include "ride/session/ridesessionservices.h"
+#include "ride/storage/ridetostore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,6 +33,12 @@ namespace velomira::util {
 // taken only when it carries this saver's activity id. localFileCommitted()
 // tells that the database row and the FIT file both exist, so the ride's
 // auto-save copy may go; finished() follows the last of the five branches.
+// A ride the database does not take is kept: the saver holds it in memory
+// (notStored() tells whoever keeps such rides to take the saver over), notes
+// it for the next start and copies it whole into the auto-save folder unless
+// its auto-save copy holds it whole; retryStore() stores it once there is
+// room. A ride stored without its ride file is copied the same way, for the
+// next start to write the file from.
 class RideSaver : public velomira::ride::RideSaverInterface
 {
     Q_OBJECT
@@ -51,6 +58,9 @@ public:
 
     // Takes effect only before saveRide().
     void setThirdPartyUploadsDeferred(bool deferred) { m_deferred = deferred; }
+    // The auto-save folder, where a ride that is not stored, or has no ride
+    // file, keeps its copy and its note. Empty: nothing is kept on the disk.
+    void setCopyFolder(const QString& folder) { m_copyFolder = folder; }
     // How often a ride the database cannot take yet is tried again; tests shorten it.
     void setStoreRetryInterval(int milliseconds) { m_storeRetryMs = milliseconds; }
     // How many times the ride was offered to the database so far.
@@ -75,6 +85,19 @@ public:
     bool localSaveSuccessful() const { return m_localSaveDone && m_localSaveError.isEmpty(); }
     // The database refused the ride (full, read-only): nothing of it was written or uploaded.
     bool storeFailed() const { return m_storeFailed; }
+    // After storeFailed(): offers the ride to the database again and, once
+    // stored, writes and uploads it as saveRide() would; its signals come as
+    // on the first run, finished() once more at the end. False, and nothing
+    // done, when the ride was not refused.
+    bool retryStore();
+    // What of a ride not stored, or stored without its ride file, is on this
+    // computer, as it stood when finished() came.
+    const velomira::ride::KeptRide& kept() const { return m_kept; }
+    // For the rider, plain text: what is kept of such a ride, where, and what
+    // to do; empty when nothing failed.
+    QString keptText() const;
+    // The ride's name and when it started, as a rider knows it.
+    QString rideTitle() const;
 
     // After finished(): whether a branch failed that retryFailed() can run
     // again (the ride file, the upload to the own service, an outside upload
@@ -109,6 +132,10 @@ signals:
     void storeWaiting();
     // The wait that storeWaiting() told of is over: the ride is stored, or the database refused it.
     void storeWaitEnded();
+    // The database refused the ride; comes before localSaveFailed() and finished().
+    void notStored();
+    // The database took the ride (after a retry too).
+    void stored();
     void thirdPartyUploadsDeferred(velomira::model::ActivitySummary summary, QString rlvDescription,
                                    velomira::model::ActivityFile activityFile);
     void rideCompleted(int rideId);
@@ -128,8 +155,11 @@ private slots:
 private:
     // Stores the ride, and then writes and uploads it; tried again while another program holds the database.
     void storeThenSave();
-    // The database refused the ride: every branch ends failed at once.
+    // The database refused the ride: every branch ends failed at once, once the ride is kept.
     void failStore(const QString& reason);
+    // Keeps the ride on the disk as far as it can (on the pool), then runs done.
+    void keepRide(bool noted, std::function<void()> done);
+    velomira::ride::RideToStore rideToStore() const;
     void saveTcxToBytesAsynchronously(const velomira::model::ActivityFile& activityFile,
                                       std::function<void(const QByteArray&)> callback);
     void startOrDeferThirdPartyUploads();
@@ -177,6 +207,14 @@ private:
     bool m_finishedEmitted = false;
     bool m_storeWaiting = false;
     bool m_storeFailed = false;
+    QString m_copyFolder;
+    velomira::ride::KeptRide m_kept;
+    // Something of the ride was kept for want of a store or a ride file: its copies go once both exist.
+    bool m_keptBefore = false;
+    // What storing the ride takes, as it stood at the first try: the rider
+    // who rode it, also when it is stored later.
+    velomira::ride::RideToStore m_toStore;
+    bool m_toStoreTaken = false;
     int m_storeAttempts = 0;
     int m_storeRetryMs = 1000;
 };

@@ -8,7 +8,7 @@
 // inside one of the driver's steps.
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, second-start,
 // crash-ride, recover-and-close, ride-on, stand-still, save-ride, settle,
-// second-copy, bench-ride), VELOMIRA_JOURNEY_REPORT (the report file),
+// second-copy, bench-ride, full-disk-save), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_FIRST_START (save-ride: 1 when the profile is new),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
@@ -16,7 +16,13 @@
 // stops pedalling; 30 by default),
 // VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest),
 // VELOMIRA_JOURNEY_HOME_SECONDS (bench-ride: how long to stay on Home once
-// its data arrived; 0 by default).
+// its data arrived; 0 by default), VELOMIRA_JOURNEY_FULL_AT_SECONDS
+// (full-disk-save: the ride time at which the disk fills; 4 by default).
+// The full-disk-save journey fills the disk in the middle of the ride (no
+// file of the program may grow past the size of the ride's auto-save file
+// then), saves the ride, closes the box that tells it was not stored,
+// reads what the window says of it, makes room again and closes the window,
+// answering Yes to the question about the ride not stored.
 // The bench-ride journey (the ride benchmark's) rides on until the program is
 // ended and takes lines on its standard input: "views bare" hides the dial
 // bar, the profile, the map and the panels, "views full" shows them with the
@@ -27,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QImage>
 #include <QJsonArray>
@@ -42,15 +49,18 @@
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -745,6 +755,8 @@ private:
                 for (int step = 0; step < 200; ++step)
                     later(control, "decreaseFixedPower");
             }
+            if (m_fillAtMs > 0 && !m_diskFull && at >= m_fillAtMs)
+                fillTheDisk(at);
             if (shots && !m_rideShot && at >= 15000) {
                 m_rideShot = true;
                 shot(QStringLiteral("ride"));
@@ -756,6 +768,104 @@ private:
             QObject* metrics = rideObject("activityMetrics");
             return metrics && metrics->property("distanceToGo").toDouble() < 1.0;
         });
+    }
+
+    // The disk fills: no file may grow past the size the ride's auto-save
+    // file has now, as on a disk with no byte left. A refused write raises a
+    // signal that would end the program; it is ignored, as the system's own
+    // "disk full" raises none.
+    void fillTheDisk(qint64 at)
+    {
+        const QString autoSave =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velomira/activity-autosave.dat";
+        const qint64 size = QFileInfo(autoSave).size();
+        if (size <= 0 || getrlimit(RLIMIT_FSIZE, &m_roomLimit) != 0)
+            return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = m_roomLimit;
+        full.rlim_cur = rlim_t(size);
+        m_diskFull = setrlimit(RLIMIT_FSIZE, &full) == 0;
+        tell(QStringLiteral("disk-full %1").arg(at));
+        if (m_diskFull)
+            note(QStringLiteral("diskFilledAtMs"), at);
+    }
+
+    void makeRoom()
+    {
+        if (std::exchange(m_diskFull, false))
+            setrlimit(RLIMIT_FSIZE, &m_roomLimit);
+        tell(QStringLiteral("room-again"));
+        note(QStringLiteral("roomAgain"), true);
+    }
+
+    // A message box of that title: its text is noted under key, and the button of that text pressed.
+    std::function<bool()> answerBox(const QString& title, const QString& key, const QString& button,
+                                    std::function<void()> before = {})
+    {
+        return [this, title, key, button, before] {
+            QObject* box = dialog(QStringLiteral("msgbox"));
+            if (!box || box == m_answeredBox || box->property("title").toString() != title)
+                return false;
+            m_answeredBox = box;
+            note(key, box->property("text").toString());
+            QStringList offered;
+            int value = -1;
+            for (const QVariant& entry : box->property("buttons").toList()) {
+                const QVariantMap map = entry.toMap();
+                offered << map.value(QStringLiteral("text")).toString();
+                if (map.value(QStringLiteral("text")).toString() == button)
+                    value = map.value(QStringLiteral("value")).toInt();
+            }
+            note(key + QStringLiteral("Buttons"), QJsonArray::fromStringList(offered));
+            if (value < 0)
+                return false;
+            if (before)
+                before();
+            QMetaObject::invokeMethod(box, "clicked", Qt::QueuedConnection, Q_ARG(int, value));
+            return true;
+        };
+    }
+
+    void addFullDiskSave()
+    {
+        add(QStringLiteral("end the ride"), 10000, [this] {
+            later(rideObject("rideGuiControl"), "onEscapePressed");
+            return true;
+        });
+        add(QStringLiteral("end-of-ride dialog"), 30000, [this] {
+            QObject* end = dialog(QStringLiteral("ert"));
+            if (!end)
+                return false;
+            note(QStringLiteral("endOfRideShown"), true);
+            later(end, "requestSave");
+            return true;
+        });
+        // The rider reads what is kept, and closes the box for now.
+        add(QStringLiteral("save refused"), 60000,
+            answerBox(QStringLiteral("Error saving activity"), QStringLiteral("saveRefused"), QStringLiteral("Close")),
+            true);
+        add(QStringLiteral("told in the window"), 60000, [this] {
+            QQuickWindow* window = shell();
+            QObject* status = shellObject(QStringLiteral("statusModel"));
+            if (!window || window->property("rideActive").toBool() || dialog(QStringLiteral("srd")) || !status)
+                return false;
+            const QString notice = status->property("unstoredRidesNotice").toString();
+            if (notice.isEmpty())
+                return false;
+            note(QStringLiteral("unstoredNotice"), notice);
+            return true;
+        });
+        // Room again, and the rider closes the window: asked first, Yes.
+        add(QStringLiteral("close with the ride not stored"), 10000, [this] {
+            makeRoom();
+            later(shell(), "close");
+            return true;
+        });
+        add(QStringLiteral("asked about the ride"), 60000,
+            answerBox(QStringLiteral("Your ride is not stored yet"), QStringLiteral("quitAsked"), QStringLiteral("Yes"),
+                      [this] { note(QStringLiteral("finished"), true); }),
+            true);
+        // The program stores the ride, sends it and ends; nothing more to drive.
     }
 
     void addSaveRide()
@@ -929,6 +1039,14 @@ private:
             addStartRide(false);
             addRide(seconds > 0 ? seconds : 10, false);
             addSaveRide();
+        } else if (m_journey == QStringLiteral("full-disk-save")) {
+            const int fullAt = qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_FULL_AT_SECONDS");
+            m_fillAtMs = 1000LL * (fullAt > 0 ? fullAt : 4);
+            addFirstStart();
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 12, false);
+            addFullDiskSave();
         } else if (m_journey == QStringLiteral("settle")) {
             // The program starts on a profile used before and stays until the test ends it.
             addReachMainWindow();
@@ -1002,6 +1120,9 @@ private:
     bool m_rideShot = false;
     bool m_warmUpEnded = false;
     qint64 m_stopAtMs = 0;
+    qint64 m_fillAtMs = 0;
+    bool m_diskFull = false;
+    rlimit m_roomLimit{};
     qint64 m_lastNotedRideSecond = -1;
     int m_fixedPowerWatts = 200;
     QSocketNotifier* m_commands = nullptr;

@@ -72,6 +72,7 @@ public:
     void showSensorNotResponding(QString names) override { m_calls << "silent " + names; }
     void showTrainerNotSetUp(QString name) override { m_calls << "trainer " + name; }
     void showCrashProtectionLost(QString reason) override { m_calls << "unprotected " + reason; }
+    void showCrashProtectionRestored() override { m_calls << "protected again"; }
     void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) override
     {
         m_calls << QStringLiteral("boundary %1|%2|%3|%4").arg(title, nextText).arg(seconds).arg(canSkip);
@@ -449,7 +450,9 @@ private slots:
     }
 
     // A disk that fills mid-ride stops the auto-save; the ride screen says so
-    // once, and the samples written before stay in the file.
+    // once, and the samples written before stay in the file. Once the disk
+    // has room, the file takes the rest and the screen says the ride is
+    // protected again.
     void autoSaveFailureIsShownOnce()
     {
         ContextFixture f;
@@ -470,6 +473,28 @@ private slots:
         QVERIFY(!context->run()->crashProtectionLostReason().isEmpty());
         QCOMPARE(QFileInfo(path).size(), written);
         QVERIFY(f.autoSave.isRecording());
+        QVERIFY(!f.screenCalls.contains("protected again"));
+
+        f.pedal(*context, 2s, 250);
+        QCOMPARE(f.screenCalls.count("protected again"), 1);
+        QVERIFY(context->run()->crashProtectionLostReason().isEmpty());
+        QVERIFY(QFileInfo(path).size() >= written + 6 * 80);
+    }
+
+    // A disk full before the ride: the ride screen says so as it opens,
+    // before the rider pedals off, and the ride holds its recording.
+    void fullDiskBeforeTheRideIsToldAtTheStart()
+    {
+        ContextFixture f;
+        auto context = f.makeContext(f.startModel());
+        {
+            velomira::test::FileSizeLimit full(20);
+            QVERIFY(full.isActive());
+            QVERIFY(context->start());
+        }
+        QCOMPARE(f.screenCalls.filter(QRegularExpression("^unprotected ")).size(), 1);
+        QVERIFY(f.autoSave.isRecording());
+        QVERIFY(!QFileInfo::exists(f.autoSave.autoSaveFilePath()));
     }
 
     void silentBluetoothSensorsAreShown()

@@ -18,10 +18,12 @@
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
 #include "util/upload/activityuploadservices.h"
+#include "util/upload/unstoredrides.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTime>
 
@@ -710,9 +712,18 @@ private slots:
 
     // With the real saver: the segment's recording stays on disk until the
     // ride is in the database and its FIT file is written, so quitting in
-    // between loses nothing.
+    // between loses nothing. A segment the database refuses is held, saver
+    // and ride, by the keeper of such rides until it is stored.
+    void realSaverReleasesTheSegmentOnceStored_data()
+    {
+        QTest::addColumn<bool>("refusedFirst");
+        QTest::newRow("stored") << false;
+        QTest::newRow("refused, then stored again") << true;
+    }
+
     void realSaverReleasesTheSegmentOnceStored()
     {
+        QFETCH(bool, refusedFirst);
         RunFixture f;
         f.settings.setTcxFolder(f.env.filePath("rides"));
         velomira::test::ActivityStore store;
@@ -726,6 +737,11 @@ private slots:
         velomira::util::ActivityUploadServices uploads(store.db(), client, handler, outside.strava,
                                                        outside.trainingPeaks, outside.intervalsIcu);
         f.services.saverFactory = &uploads;
+        velomira::util::UnstoredRides keeper;
+        keeper.setPendingSaves(&f.pendingSaves);
+        uploads.keepUnstoredRides(&keeper, f.env.filePath("copies"));
+        if (refusedFirst)
+            QVERIFY(QSqlQuery(store.manager().db()).exec("PRAGMA query_only = 1"));
 
         QObject owner;
         auto run = f.makeRun(f.startModel());
@@ -743,6 +759,18 @@ private slots:
 
         QSignalSpy drained(&f.pendingSaves, &velomira::ride::PendingRideSaves::drained);
         QVERIFY(drained.wait(15000));
+        if (refusedFirst) {
+            // Finished, but held with its ride: not deleted, its segment's recording kept.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(saver);
+            QCOMPARE(keeper.count(), 1);
+            QCOMPARE(saver->parent(), &keeper);
+            QVERIFY(QFileInfo::exists(kept.first()));
+            QVERIFY(QSqlQuery(store.manager().db()).exec("PRAGMA query_only = 0"));
+            keeper.storeAgain();
+            QVERIFY(drained.wait(15000));
+            QCOMPARE(keeper.count(), 0);
+        }
         QVERIFY(!QFileInfo::exists(kept.first()));
         QCOMPARE(QDir(f.env.filePath("rides")).entryList({"*.fit"}, QDir::Files).size(), 1);
         QTRY_VERIFY(saver.isNull()); // deleted later by its own finished()

@@ -1,6 +1,7 @@
 #include "config/velomirasettings.h"
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/autosaverecoverer.h"
+#include "ride/storage/ridetostore.h"
 #include "ride/storage/tcxridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/filesizelimit.h"
@@ -235,6 +236,36 @@ private slots:
         QCOMPARE(found.size(), 1);
     }
 
+    // The copies of a ride the rider saved whose store failed wait for its
+    // store: they are not recovered as an interrupted ride. Another ride's
+    // copy beside them is.
+    void copiesOfARideToStoreAreNotRecovered()
+    {
+        recordAndCrash(samples(6), "Alpe");
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        velomira::ride::RideToStore noted;
+        noted.rideName = "Alpe";
+        noted.startTime = manager.savedActivityFile().startTime().addMSecs(-300);
+        QVERIFY(!velomira::ride::writeRideToStore(m_data->path(), noted).isEmpty());
+        velomira::ride::RideToStore other = noted;
+        other.startTime = noted.startTime.addSecs(-3600);
+        QVERIFY(!velomira::ride::writeRideToStore(m_data->path(), other).isEmpty());
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QFile::exists(autoSavePath()));
+
+        // Without its note, the same copy is an interrupted ride.
+        for (const QString& note : velomira::ride::rideToStoreNotes(m_data->path())) {
+            if (velomira::ride::readRideToStore(note)->startTime == noted.startTime)
+                QVERIFY(QFile::remove(note));
+        }
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(!QFile::exists(autoSavePath()));
+    }
+
     void unusableFilesAreRemovedWithoutATcx_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -365,7 +396,9 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         manager.onActivityStarted(webRide(1, "Alpe"), Course());
-        QVERIFY(!manager.isRecording());
+        // The ride holds its recording, to be written once the folder can be made.
+        QVERIFY(manager.isRecording());
+        QVERIFY(!manager.protectionLostReason().isEmpty());
         static int warnings = 0;
         warnings = 0;
         const QtMessageHandler previous =
@@ -379,10 +412,11 @@ private slots:
         QCOMPARE(warnings, 1);
     }
 
-    // A full disk mid-ride: the writing stops at the first short write and
-    // says so once, in the log and to the ride. What was written stays, cut
-    // back to whole records, for a recovery after a crash; a normal end of
-    // the ride still removes it. Without even the header nothing is kept.
+    // A full disk mid-ride: the first short write says so once, in the log
+    // and to the ride, however many tries fail after it. What was written
+    // stays, cut back to whole records, for a recovery after a crash; a
+    // normal end of the ride still removes it. Without even the header
+    // nothing is kept.
     void failedWriteKeepsWhatWasWritten_data()
     {
         QTest::addColumn<qint64>("room");
@@ -421,7 +455,7 @@ private slots:
             QVERIFY2(!lost.first().first().toString().contains("Unknown error"),
                      qPrintable(lost.first().first().toString()));
             QCOMPARE(manager.protectionLostReason(), lost.first().first().toString());
-            QCOMPARE(manager.isRecording(), kept);
+            QVERIFY(manager.isRecording());
             // The header (37 bytes with an empty course name), then the whole records.
             QCOMPARE(QFileInfo(autoSavePath()).size(), kept ? 37 + recordedBeforeFailure * 80 : 0);
             // The ride's own file is no left-over while the ride holds it.
@@ -444,6 +478,90 @@ private slots:
         QVERIFY(next.protectionLostReason().isEmpty());
         QVERIFY(!QFile::exists(autoSavePath()));
         QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}, QDir::Files).size(), kept ? 1 : 0);
+    }
+
+    // A disk that fills and then has room again: the file is opened again at
+    // the next sample and goes on from its last whole record, the records the
+    // disk refused come first, and the ride is said to be protected again.
+    // A crash afterwards finds every sample of the ride.
+    void writingResumesOnceThereIsRoom_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("fullFrom"); // the sample at which the disk fills; -1: before the ride
+        QTest::addColumn<int>("roomFrom"); // the first sample written with room again
+        QTest::addColumn<int>("recordedWhileFull");
+        QTest::newRow("full before the ride") << qint64(20) << -1 << 5 << 0;
+        QTest::newRow("full from the fifth sample") << qint64(37 + 4 * 80 + 30) << 4 << 9 << 4;
+        QTest::newRow("full for one sample") << qint64(37 + 7 * 80 + 79) << 7 << 8 << 7;
+    }
+
+    void writingResumesOnceThereIsRoom()
+    {
+        QFETCH(qint64, room);
+        QFETCH(int, fullFrom);
+        QFETCH(int, roomFrom);
+        QFETCH(int, recordedWhileFull);
+        const std::vector<ActivitySample> ride = samples(12);
+        {
+            ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+            QSignalSpy lost(&manager, &ActivityAutoSaveManager::crashProtectionLost);
+            QSignalSpy restored(&manager, &ActivityAutoSaveManager::crashProtectionRestored);
+            {
+                std::optional<FileSizeLimit> limit;
+                if (fullFrom < 0)
+                    limit.emplace(room);
+                manager.onActivityStarted(webRide(1, "Alpe"), Course());
+                for (int i = 0; i < roomFrom; ++i) {
+                    if (i == fullFrom)
+                        limit.emplace(room);
+                    manager.onSampleTaken(ride[std::size_t(i)]);
+                }
+                QCOMPARE(lost.size(), 1);
+                QVERIFY(!manager.protectionLostReason().isEmpty());
+                QCOMPARE(restored.size(), 0);
+                // What a crash now would find: the records written before the disk filled.
+                QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(),
+                         std::size_t(recordedWhileFull));
+            }
+            for (int i = roomFrom; i < int(ride.size()); ++i) {
+                manager.onSampleTaken(ride[std::size_t(i)]);
+                if (i == roomFrom) {
+                    QCOMPARE(restored.size(), 1);
+                    QVERIFY(manager.protectionLostReason().isEmpty());
+                }
+            }
+            QCOMPARE(lost.size(), 1);
+            QCOMPARE(restored.size(), 1);
+            QCOMPARE(QFileInfo(autoSavePath()).size(), 37 + 12 * 80);
+            // A crash now: the manager goes without the ride's end.
+        }
+        const std::vector<ActivitySample> read =
+            ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples();
+        QCOMPARE(read.size(), ride.size());
+        for (std::size_t i = 0; i < ride.size(); ++i) {
+            QCOMPARE(read[i].time(), ride[i].time());
+            QCOMPARE(read[i].power(), ride[i].power());
+        }
+    }
+
+    // A disk that fills again after it had room is told again.
+    void aSecondFillIsToldAgain()
+    {
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        QSignalSpy lost(&manager, &ActivityAutoSaveManager::crashProtectionLost);
+        QSignalSpy restored(&manager, &ActivityAutoSaveManager::crashProtectionRestored);
+        manager.onActivityStarted(webRide(1, "Alpe"), Course());
+        const std::vector<ActivitySample> ride = samples(9);
+        for (std::size_t i = 0; i < ride.size(); ++i) {
+            std::optional<FileSizeLimit> limit;
+            if (i == 2 || i == 3 || i == 6)
+                limit.emplace(37 + 2 * 80);
+            manager.onSampleTaken(ride[i]);
+        }
+        QCOMPARE(lost.size(), 2);
+        QCOMPARE(restored.size(), 2);
+        manager.onActivityFinished();
+        QVERIFY(!QFile::exists(autoSavePath()));
     }
 
     // The rider reads why the auto-save stopped: a full disk as such, and

@@ -123,6 +123,22 @@ QList<State> controlsStates()
                              "back to their defaults."
                                  + damagedCopy,
                              "", buttons({{"OK", true}}))};
+    // The Saving window's box for a ride the database did not take: its path whole, its two buttons in sight.
+    const QString notStored = QStringLiteral(
+        "The ride could not be stored on this computer, so it was neither saved nor uploaded.<br><br>The activity "
+        "database did not take it (database or disk is full). The disk /home (/dev/nvme0n1p2) is full: "
+        "/home/anna/Documents/Velomira/velomira.db needs 4 KB more, and 0 B is free.<br><br>Only the ride up to 0:47 "
+        "is kept in /home/anna/Documents/Velomira: Velomira stores that part the next time it starts, if the whole "
+        "ride is not stored before. Velomira holds the whole ride in memory until it is stored or Velomira ends: "
+        "make room on the disk, then try again.");
+    list << State{
+        "message-dialog",
+        "window-ride-not-stored",
+        "WindowDialog.qml",
+        {},
+        true,
+        false,
+        messageBox(2, "Error saving activity", notStored, "", buttons({{"Try Again", true}, {"Close", false}}))};
     list << State{"message-dialog", "unfinished-downloads", "ShellDialog.qml", {}, false, false,
                   messageBox(4, "Unfinished download(s)",
                              "You have 2 unfinished video downloads, do you want to continue downloading?", "",

@@ -331,6 +331,93 @@ private slots:
             QCOMPARE(shell->overlay->childItems().size(), 0);
     }
 
+    // A box in a window of its own is as tall as its text, wrapped to its
+    // width, and within the screen: a long path is shown whole and the
+    // buttons below it stay in sight, also when the text is taller than the
+    // screen (the text scrolls then).
+    void windowBoxShowsItsWholeTextAndButtons_data()
+    {
+        QTest::addColumn<int>("paragraphs");
+        QTest::newRow("a long path") << 1;
+        QTest::newRow("taller than the screen") << 80;
+    }
+
+    void windowBoxShowsItsWholeTextAndButtons()
+    {
+        QFETCH(int, paragraphs);
+        QWindow blocker;
+        blocker.setModality(Qt::ApplicationModal);
+        blocker.show();
+        const QString path = "/home/anna/Documents/Velomira/Rides/" + QString(40, 'a') + "/" + QString(60, 'b')
+                             + "/Velomira-Demo_Valley_Road-2027_01_05_10_11_12.fit";
+        QStringList parts;
+        for (int i = 0; i < paragraphs; ++i)
+            parts << "The ride could not be written to <b>" + path.toHtmlEscaped() + "</b>: the disk is full.";
+        const QString text = parts.join("<br><br>");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // What the window shows once it is up; the box is closed whatever it shows.
+        QRectF window, button, label;
+        QSize largest;
+        qreal labelImplicitHeight = 0;
+        qreal rootImplicitHeight = 0;
+        bool scrolls = false;
+        bool found = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* view = qobject_cast<QQuickView*>(QGuiApplication::modalWindow());
+            if (!view || !view->isExposed() || !view->rootObject())
+                return;
+            poll.stop();
+            QQuickItem* root = view->rootObject();
+            window = QRectF(0, 0, view->width(), view->height());
+            largest = view->maximumSize();
+            rootImplicitHeight = root->implicitHeight();
+            // The buttons a Repeater makes are items of the footer, not its QObject children.
+            QQuickItem* ok = nullptr;
+            QList<QQuickItem*> items{root};
+            while (!items.isEmpty() && !ok) {
+                QQuickItem* item = items.takeLast();
+                items << item->childItems();
+                if (item->inherits("QQuickText") && item->property("text").toString() == "OK")
+                    ok = item;
+            }
+            auto* body = root->findChild<QQuickItem*>("dialogBody");
+            QQuickItem* message = nullptr;
+            for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+                if (item->inherits("QQuickText") && item->property("text").toString().contains("could not be written"))
+                    message = item;
+            }
+            found = ok && ok->isVisible() && body && message;
+            if (found) {
+                button = ok->mapRectToScene(QRectF(0, 0, ok->width(), ok->height()));
+                label = message->mapRectToScene(QRectF(0, 0, message->width(), message->height()));
+                labelImplicitHeight = message->implicitHeight();
+                scrolls = body->property("contentHeight").toReal() > body->property("availableHeight").toReal() + 0.5;
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        poll.start();
+        showMessage(Warning, nullptr, "Error saving activity", text, Ok, Ok);
+        QVERIFY(found);
+        const auto describe = [](const QRectF& r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(window.height() <= screen.height() && window.width() <= screen.width(), qPrintable(describe(window)));
+        // A window manager keeps the window within its largest size: one the text outgrew would cut it.
+        QVERIFY2(largest.height() >= std::min<qreal>(rootImplicitHeight, screen.height()) - 0.5,
+                 qPrintable(
+                     QStringLiteral("at most %1 high for a text of %2").arg(largest.height()).arg(rootImplicitHeight)));
+        QVERIFY(largest.width() >= window.width());
+        QVERIFY2(window.contains(button), qPrintable(describe(button) + " in " + describe(window)));
+        QVERIFY(label.width() > 300);
+        QVERIFY(label.height() >= labelImplicitHeight - 0.5);
+        // Only a text taller than the screen scrolls; one that fits is shown whole above the button.
+        QCOMPARE(scrolls, paragraphs > 1);
+        if (!scrolls)
+            QVERIFY2(label.bottom() <= button.top(), qPrintable(describe(label) + " over " + describe(button)));
+    }
+
     void closeTopModalDismisses()
     {
         ShellFixture shell;

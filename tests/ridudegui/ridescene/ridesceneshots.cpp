@@ -268,6 +268,16 @@ QList<State> rideSceneStates()
                               "/home/anna/Documents/Velomira/activity-autosave.dat needs 80 B more, and 0 B is free.")),
                           1h);
                   })};
+    list << State{"ride-scene",
+                  "crash-protection-restored",
+                  "RideScene.qml",
+                  {},
+                  false,
+                  true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayTopMessageWithTimeout(
+                          velomira::ridudegui::QuickVideoWidget::crashProtectionRestoredText(), 1h);
+                  })};
     list << State{"ride-scene", "finish-fastest-time", "RideScene.qml", {}, false, true,
                   rideScene(false, [](RideGuiControl& control) {
                       control.displayMessage(QStringLiteral(

@@ -186,14 +186,19 @@ private slots:
     }
 
     // The loss of crash protection reaches the rider as a notice over the
-    // video, the disk's own words shown as written.
+    // video, the disk's own words shown as written, and so does its return.
+    // Neither promises a save the disk cannot take.
     void crashProtectionLossIsShown()
     {
         Fixture f;
         f.host->showCrashProtectionLost(QStringLiteral("The disk /media/<usb> is full."));
-        QVERIFY2(f.top().startsWith(QStringLiteral("<b>This ride is no longer protected against a crash.</b>")),
+        QVERIFY2(f.top().startsWith(QStringLiteral("<b>This ride is not protected against a crash.</b>")),
                  qPrintable(f.top()));
         QVERIFY(f.top().contains(QStringLiteral("The disk /media/&lt;usb&gt; is full.")));
+        QVERIFY2(!f.top().contains(QStringLiteral("saved as usual")), qPrintable(f.top()));
+        f.host->showCrashProtectionRestored();
+        QVERIFY2(f.top().startsWith(QStringLiteral("<b>This ride is protected against a crash again.</b>")),
+                 qPrintable(f.top()));
     }
 
     void bufferRecoveryClearsOnlyItsOwnMessage()

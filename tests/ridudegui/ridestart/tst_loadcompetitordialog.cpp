@@ -5,12 +5,18 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
 #include "ride/storage/ridefilewriter.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySample;
@@ -217,6 +223,84 @@ private slots:
         QCOMPARE(warnings.count(), 1);
         QCOMPARE(warnings.first().at(0).toString(), "Activity not added");
         QCOMPARE(closes.count(), 0);
+    }
+
+    // A store the database does not take is "not added", with its reason:
+    // nothing of it stays, the shared connection is left without an open
+    // transaction, and the window never waits for another program's lock.
+    // Once the fault is gone, OK stores it.
+    void refusedStoreIsNotAdded_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("commit refused") << "commit refused";
+        QTest::newRow("disk full at commit") << "disk full";
+        QTest::newRow("a reader holds the file") << "reader";
+    }
+
+    void refusedStoreIsNotAdded()
+    {
+        QFETCH(QString, fault);
+        QSqlDatabase& db = m_manager->db();
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        backend.loadTcx(writeRide(1200, 0));
+        QVERIFY(backend.okEnabled());
+        // A long name: the rider's row takes pages the file does not have yet.
+        backend.setRiderName("Rider " + QString(6000, 'x'));
+        QSignalSpy information(&backend, &LoadCompetitorFromTcxDialogBackend::information);
+        QSignalSpy warnings(&backend, &LoadCompetitorFromTcxDialogBackend::warning);
+        QSignalSpy closes(&backend, &LoadCompetitorFromTcxDialogBackend::shouldClose);
+
+        QSqlDatabase reader;
+        if (fault == "commit refused") {
+            // A constraint checked only at the commit fails it.
+            for (const char* sql :
+                 {"PRAGMA foreign_keys = ON", "CREATE TEMP TABLE refusal_parent (id INTEGER PRIMARY KEY)",
+                  "CREATE TEMP TABLE refusal (parent INTEGER REFERENCES refusal_parent(id) DEFERRABLE INITIALLY "
+                  "DEFERRED)",
+                  "CREATE TEMP TRIGGER refuse AFTER INSERT ON main.activity BEGIN INSERT INTO refusal VALUES (1); END"})
+                QVERIFY2(QSqlQuery(db).exec(sql), sql);
+        }
+        if (fault == "reader") {
+            reader = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            reader.setDatabaseName(db.databaseName());
+            QVERIFY(reader.open());
+            QSqlQuery reading(reader);
+            QVERIFY(reading.exec("BEGIN") && reading.exec("SELECT count(*) FROM activity") && reading.next());
+        }
+        QElapsedTimer clock;
+        {
+            std::optional<velomira::test::FileSizeLimit> full;
+            if (fault == "disk full")
+                full.emplace(QFileInfo(db.databaseName()).size());
+            clock.start();
+            backend.requestAccept();
+        }
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(took)));
+        QCOMPARE(information.count(), 0);
+        QCOMPARE(closes.count(), 0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().at(0).toString(), "Activity not added");
+        QVERIFY2(warnings.first().at(1).toString().contains("The database said: "),
+                 qPrintable(warnings.first().at(1).toString()));
+        // No transaction is left open: a new one begins.
+        QVERIFY2(db.transaction(), qPrintable(db.lastError().text()));
+        QVERIFY(db.rollback());
+
+        if (fault == "commit refused")
+            QVERIFY(QSqlQuery(db).exec("DROP TRIGGER temp.refuse"));
+        if (fault == "reader") {
+            QSqlQuery(reader).exec("ROLLBACK");
+            reader.close();
+            reader = QSqlDatabase();
+            QSqlDatabase::removeDatabase("another program");
+        }
+        QCOMPARE(storedCompetitors(), 0);
+        QVERIFY(backend.okEnabled());
+        backend.requestAccept();
+        QCOMPARE(information.count(), 1);
+        QCOMPARE(information.first().at(0).toString(), "Activity added");
+        QCOMPARE(storedCompetitors(), 1);
     }
 
     void chooseFileAsksInTheRidesFolder()

@@ -1,17 +1,20 @@
 #include "ridudegui/ridestart/saveridedialogbackend.h"
 
+#include "ride/storage/ridetostore.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
+#include "util/upload/unstoredrides.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using velomira::model::ActivityMetaData;
@@ -200,6 +203,80 @@ private slots:
             QVERIFY(!messages.contains("Ride has been saved successfully"));
             QCOMPARE(m_web.service().requests("saveActivityMetaData").size(), 0);
         }
+    }
+
+    // A ride the database refuses is kept, whole: the box says what is kept
+    // and where, and offers to try again. Tried again once there is room, the
+    // window shows the save through to its end. Closed instead, the ride stays
+    // with the keeper of such rides, which stores it when asked again, and
+    // its copy and note go once it is stored.
+    void refusedRideIsKeptUntilStored_data()
+    {
+        QTest::addColumn<bool>("tryAgainInTheBox");
+        QTest::newRow("tried again from the box") << true;
+        QTest::newRow("box closed, stored later") << false;
+    }
+
+    void refusedRideIsKeptUntilStored()
+    {
+        QFETCH(bool, tryAgainInTheBox);
+        QTemporaryDir copies;
+        velomira::util::UnstoredRides keeper;
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setCopyFolder(copies.path());
+        QPointer<RideSaver> watched = saver.get();
+        connect(saver.get(), &RideSaver::notStored, &keeper, [&keeper, watched] { keeper.hold(watched); });
+        QSqlDatabase& db = m_store->manager().db();
+        QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 1"));
+
+        int commits = 0;
+        auto backend = std::make_unique<SaveRideDialogBackend>(std::move(saver), m_startModel, ActivityMetaData(),
+                                                               activityWithLaps({30}), [&commits] { ++commits; });
+        QStringList warnings;
+        bool couldTryAgain = false;
+        connect(backend.get(), &SaveRideDialogBackend::warning, this, [&](const QString& text) {
+            warnings << text;
+            couldTryAgain = backend->canTryAgain();
+            // The rider makes room while the box is up.
+            if (tryAgainInTheBox && warnings.size() == 1) {
+                QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 0"));
+                backend->tryAgain();
+            }
+        });
+        QSignalSpy closes(backend.get(), &SaveRideDialogBackend::shouldClose);
+        backend->start();
+        QVERIFY(closes.wait(15000));
+        QCOMPARE(closes.count(), 1);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(couldTryAgain);
+        QVERIFY2(warnings[0].contains("neither saved nor uploaded"), qPrintable(warnings[0]));
+        QVERIFY2(warnings[0].contains("A copy of the whole ride is kept in "
+                                      + QDir::toNativeSeparators(copies.path()).toHtmlEscaped()),
+                 qPrintable(warnings[0]));
+        QVERIFY2(warnings[0].contains("make room on the disk, then try again"), qPrintable(warnings[0]));
+
+        if (tryAgainInTheBox) {
+            QCOMPARE(backend->outcome(), QStringLiteral("saved"));
+            QCOMPARE(backend->message(), QStringLiteral("Ride has been saved successfully"));
+        } else {
+            QCOMPARE(backend->outcome(), QStringLiteral("saveFailed"));
+            QCOMPARE(keeper.count(), 1);
+            QVERIFY2(keeper.text().contains("is not stored yet"), qPrintable(keeper.text()));
+            // The window goes; the ride stays held, and the next start would find its note.
+            backend.reset();
+            QVERIFY(watched);
+            QCOMPARE(velomira::ride::rideToStoreNotes(copies.path()).size(), 1);
+            QCOMPARE(storedActivities(), 0);
+            QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 0"));
+            keeper.storeAgain(true);
+            QTRY_VERIFY(watched.isNull());
+        }
+        QCOMPARE(keeper.count(), 0);
+        QCOMPARE(storedActivities(), 1);
+        QTRY_COMPARE(commits, 1);
+        QCOMPARE(m_web.service().requests("saveActivityFileFit").size(), 1);
+        QVERIFY(velomira::ride::rideToStoreNotes(copies.path()).isEmpty());
+        QTRY_VERIFY(velomira::ride::autoSaveCopiesIn(copies.path()).isEmpty());
     }
 
     // The window may be closed, or the application quit, while the save runs.

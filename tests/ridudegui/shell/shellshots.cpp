@@ -115,6 +115,23 @@ void rideWaitingForStorage(QQmlContext* context, QObject* owner)
     setSceneProperty(context, QStringLiteral("statusModel"), status);
 }
 
+// The window's status while a ride the database did not take is held, its
+// Saving window closed: what is kept, and a Try Again.
+void rideNotStored(QQmlContext* context, QObject* owner)
+{
+    catalogueComing(context, owner);
+    auto* status = new QQmlPropertyMap(owner);
+    status->insert(QStringLiteral("retryUploadsVisible"), false);
+    status->insert(
+        QStringLiteral("unstoredRidesNotice"),
+        QStringLiteral("Your ride Demo Valley Road of 29 Dec 2026 21:52 is not stored yet. The activity "
+                       "database did not take it (database or disk is full). Only the ride up to 0:47 is "
+                       "kept in /home/anna/Documents/Velomira: Velomira stores that part the next time it "
+                       "starts, if the whole ride is not stored before. Velomira holds the whole ride in "
+                       "memory until it is stored or Velomira ends: make room on the disk, then try again."));
+    setSceneProperty(context, QStringLiteral("statusModel"), status);
+}
+
 QString pictureDataUrl()
 {
     QImage image(200, 100, QImage::Format_ARGB32);
@@ -155,6 +172,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
          catalogueComing},
         {"signed-out", {{"normalPage", 3}}, false, false},
         {"ride-waiting-for-the-database", {{"normalPage", 0}}, false, true, rideWaitingForStorage},
+        {"ride-not-stored", {{"normalPage", 0}}, false, true, rideNotStored},
     };
     for (const auto& more : addedStates())
         states << more();

@@ -1,6 +1,8 @@
 #include "network/upload/thirdpartyuploader.h"
 #include "network/upload/vmrauploader.h"
+#include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/fitridereader.h"
+#include "ride/storage/ridetostore.h"
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
 #include "tests/support/filesizelimit.h"
@@ -16,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -563,6 +566,63 @@ private slots:
                 saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
                 qPrintable(saver->localSaveError()));
         QCOMPARE(finished.count(), 1);
+    }
+
+    // A ride stored without its ride file keeps a whole copy for the next
+    // start to write the file from: its auto-save copy when that holds it
+    // whole, else one written from memory. Nothing is noted to store again,
+    // and the rider reads which it is.
+    void rideFileNotWrittenKeepsAWholeCopy_data()
+    {
+        QTest::addColumn<int>("autoSavedSeconds"); // -1: no auto-save copy
+        QTest::addColumn<bool>("copyWritten");
+        QTest::newRow("no auto-save copy") << -1 << true;
+        QTest::newRow("auto-save copy cut short") << 12 << true;
+        QTest::newRow("auto-save copy whole") << 30 << false;
+    }
+
+    void rideFileNotWrittenKeepsAWholeCopy()
+    {
+        QFETCH(int, autoSavedSeconds);
+        QFETCH(bool, copyWritten);
+        QTemporaryDir copies;
+        const ActivityFile ride = activityWithLaps({30});
+        if (autoSavedSeconds >= 0) {
+            ActivityFile part("Alpe", "Full", ride.startTime(), true);
+            for (int second = 0; second < autoSavedSeconds; ++second)
+                part.addSample(rideSample(second));
+            QFile file(QDir(copies.path()).filePath("activity-autosave.dat"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(velomira::ride::ActivityAutoSaveManager::fileBytes(part));
+        }
+        QFile blocker(m_environment.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m_web.settings().setTcxFolder(m_environment.filePath("blocker/rides"));
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setCopyFolder(copies.path());
+        QSignalSpy notStored(saver.get(), &RideSaver::notStored);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        saver->saveRide(ride, startModel(), ActivityMetaData());
+        QVERIFY(finished.wait(15000));
+        QVERIFY(!saver->storeFailed());
+        QCOMPARE(notStored.count(), 0);
+        QVERIFY(!saver->localSaveSuccessful());
+        QVERIFY(saver->kept().whole());
+        QCOMPARE(saver->kept().copyPath.isEmpty(), !copyWritten);
+        QVERIFY(saver->kept().notePath.isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(copies.path()).isEmpty());
+        QVERIFY2(saver->keptText().startsWith("A copy of the whole ride is kept in "
+                                              + QDir::toNativeSeparators(copies.path())),
+                 qPrintable(saver->keptText()));
+        QVERIFY2(saver->keptText().contains("writes the ride file from it the next time it starts"),
+                 qPrintable(saver->keptText()));
+        if (copyWritten) {
+            const ActivityFile copy = velomira::ride::ActivityAutoSaveManager(QFileInfo(copies.path()))
+                                          .savedActivityFile(saver->kept().copyPath);
+            QCOMPARE(copy.rideName(), QStringLiteral("Alpe"));
+            QCOMPARE(copy.samples().size(), std::size_t(30));
+        }
+        QFile::remove(m_environment.filePath("blocker"));
     }
 
     void rideWithoutRidePartStillFinishes()
