@@ -44,8 +44,7 @@ Pane {
         background: Rectangle {
             radius: 9
             color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.fillHover : ThemeColors.fill
-            border.width: sb.visualFocus ? 1 : 0
-            border.color: pal.highlight
+            FocusRing { shown: sb.visualFocus; controlRadius: 9 }
         }
         contentItem: Label {
             text: sb.text
@@ -60,7 +59,7 @@ Pane {
     component LinkButton: AbstractButton {
         id: lb
         hoverEnabled: true
-        background: Item {}
+        background: Item { FocusRing { shown: lb.visualFocus; controlRadius: 4 } }
         implicitWidth: lbText.implicitWidth + 4
         implicitHeight: lbText.implicitHeight + 8
         contentItem: Label {
@@ -72,6 +71,10 @@ Pane {
             verticalAlignment: Text.AlignVCenter
         }
     }
+
+    // A pane taller than its room scrolls to the control Tab reached, clear
+    // of the fade at its lower edge.
+    FocusInView { flickable: detailFlick; within: contentCol; margin: 36 }
 
     Flickable {
         id: detailFlick
@@ -325,6 +328,10 @@ Pane {
                                 spacing: 2
                                 clip: true
                                 activeFocusOnTab: true
+                                // A click hands the list the focus for its arrow keys; only
+                                // Tab's focus shows the ring on the chosen course.
+                                property bool pointerFocused: false
+                                onActiveFocusChanged: if (!activeFocus) pointerFocused = false
                                 model: root.b ? root.b.coursesModel : null
                                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; minimumSize: 0.15 }
                                 Label {
@@ -382,10 +389,19 @@ Pane {
                                         color: courseDelegate.isResumable && !courseDelegate.current ? pal.highlight : pal.windowText
                                         font.weight: courseDelegate.isResumable || courseDelegate.current ? Font.DemiBold : Font.Normal
                                     }
+                                    FocusRing {
+                                        shown: courseDelegate.current && coursesList.activeFocus
+                                               && !coursesList.pointerFocused
+                                        controlRadius: 9
+                                        // Inside the row: the list clips at its edges.
+                                        gap: -4
+                                    }
                                     MouseArea {
                                         anchors.fill: parent
                                         onClicked: {
                                             coursesList.currentIndex = courseDelegate.index
+                                            if (!coursesList.activeFocus)
+                                                coursesList.pointerFocused = true
                                             coursesList.forceActiveFocus()
                                         }
                                     }
@@ -559,8 +575,7 @@ Pane {
             background: Rectangle {
                 radius: 12
                 color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
-                border.color: pal.highlight
-                border.width: backToListButton.visualFocus ? 2 : 0
+                FocusRing { shown: backToListButton.visualFocus; controlRadius: 12 }
             }
             onClicked: root.backRequested()
         }
@@ -588,8 +603,9 @@ Pane {
                 color: !selectRide.enabled ? ThemeColors.fill
                        : selectRide.pressed ? ThemeColors.accentPressed
                        : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
-                border.color: pal.highlightedText
-                border.width: selectRide.visualFocus ? 2 : 0
+                // A dark line on the accent does not read in every theme; the
+                // module's ring outside the button does.
+                FocusRing { shown: selectRide.visualFocus; controlRadius: 12 }
             }
             onClicked: root.b.selectRide()
         }

@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import velomira
+import velomira.testing
+import "../../FocusStops.js" as FocusStops
+
+// The keyboard through a ride's way from the list to the saved ride: the
+// details pane up to Select ride, the ride start's Start Ride, and the
+// end-of-ride window's stars and favourite. Every control a pointer reaches
+// is a stop of Tab, in reading order, and shows the module's focus ring.
+Item {
+    id: top
+    width: 1280
+    height: 860
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    Rectangle { anchors.fill: parent; color: pal.window }
+
+    TextInput { id: before; width: 20; height: 10; activeFocusOnTab: true }
+    Item {
+        id: slot
+        x: 20
+        y: 20
+        width: 1240
+        height: 820
+    }
+    TextInput { id: after; y: 850; width: 20; height: 10; activeFocusOnTab: true }
+
+    ListModel {
+        id: courses
+        ListElement { name: "Full ride"; isResumable: false }
+        ListElement { name: "First climb"; isResumable: false }
+    }
+
+    // The details pane's back-end for a web ride that can be downloaded.
+    QtObject {
+        id: detailsStub
+        property var rlv: ({ name: "Col du Test", isWebRide: true, country: "" })
+        property bool selectRideEnabled: true
+        property bool flagsVisible: true
+        property bool isFavorite: false
+        property bool isScheduled: false
+        property string distanceText: "24.30 km"
+        property string elevationGainText: "1120 m"
+        property string estimatedRideTimeText: "1 h 12 min"
+        property bool difficultyVisible: false
+        property string difficultyText: ""
+        property string difficultyColor: ""
+        property var coursesModel: courses
+        property int currentCourseIndex: 0
+        property bool createNewCourseEnabled: true
+        property bool removeCourseEnabled: true
+        property bool hasDescription: false
+        property bool videoPreviewEnabled: false
+        property string descriptionText: ""
+        property string heroImageSource: ""
+        property string heroStatus: ""
+        property double currentCourseStartDistance: -1
+        property double currentCourseEndDistance: -1
+        property bool downloadRowVisible: true
+        property string downloadStateText: ""
+        property bool downloadButtonVisible: true
+        property bool downloadButtonEnabled: true
+        property string downloadButtonTooltip: ""
+        property bool progressBarVisible: false
+        property int progressValue: 0
+        property int progressMaximum: 100
+        property string progressText: ""
+        property bool pauseResumeVisible: false
+        property bool pauseResumeEnabled: false
+        property string pauseResumeText: ""
+        property bool deleteDownloadVisible: false
+        property bool deleteDownloadEnabled: false
+        property string deleteDownloadTooltip: ""
+        function toggleFavorite() {}
+        function toggleScheduled() {}
+        function openOnWebsite() {}
+        function createNewCourse() {}
+        function removeCurrentCourse() {}
+        function onDownloadButtonClicked() {}
+        function onDeleteDownloadClicked() {}
+        function onPauseResumeClicked() {}
+        function openVideoPreview() {}
+        function selectRide() {}
+    }
+    Component { id: detailsPane; VideoDetails { b: detailsStub; anchors.fill: parent } }
+
+    // The ride start's back-end for a ride that can start, without a workout.
+    QtObject {
+        id: startStub
+        property string rideName: "Col du Test"
+        property string courseName: "Full ride"
+        property string startButtonText: "\u25B6  Start Ride"
+        property bool startButtonEnabled: true
+        property string startButtonTooltip: ""
+        property string courseDistanceText: "24.30 km"
+        property string courseElevationText: "1120 m"
+        property string estimatedRideTimeText: "1 h 12 min"
+        property string heroImageSource: ""
+        property int ftp: 250
+        property bool coachEnabled: true
+        property bool usePacer: false
+        property int pacerPower: 200
+        property real pacerUserWeightKg: 75
+        property string pacerEstimatedRideTimeText: "1 h 10 min"
+        property bool multipleLapsVisible: false
+        property bool multipleLapsEnabled: false
+        property bool multipleLapsChecked: false
+        property string multipleLapsTooltip: ""
+        property string chooseWorkoutTooltip: ""
+        property string workoutName: ""
+        property string workoutInfo: ""
+        property int workoutDurationSeconds: 0
+        property int workoutMaxPowerWatts: 1
+        property var workoutPowerSamples: []
+        property bool hasLiveCompetitors: false
+        property var liveCompetitorsModel: null
+        property var recordedCompetitorsModel: null
+        property bool recordedCompetitorsLoading: false
+        property bool recordedCompetitorsFailed: false
+        property bool showOnlyMyActivities: false
+        property bool showOnlyMyActivitiesEnabled: false
+        property bool tcxButtonVisible: false
+        function chooseWorkout() {}
+        function clearWorkout() {}
+        function reloadRecordedCompetitors() {}
+        function requestLoadCompetitorFromTcx() {}
+        signal startRequested()
+        signal backRequested()
+        function requestStart() { startRequested() }
+        function requestBack() { backRequested() }
+    }
+    Component { id: rideStartPage; RideDetails { m: startStub; anchors.fill: parent } }
+
+    Component {
+        id: endRun
+        EndRunDialog {
+            anchors.fill: parent
+            ert: TestEndRun {}
+        }
+    }
+
+    TestCase {
+        name: "ActionFocus"
+        when: windowShown
+
+        function inside(item, scene) {
+            for (let p = item; p; p = p.parent)
+                if (p === scene)
+                    return true
+            return false
+        }
+        // A stop by its name, its words or what it says to a screen reader;
+        // a list's row by its list.
+        function nameOf(item) {
+            if (item.ListView.view)
+                return item.ListView.view.objectName
+            return item.objectName || item.text || item.Accessible.name || String(item)
+        }
+        // Checks the stop that holds the focus as a rider sees it.
+        function checkStop(scene, label) {
+            const item = top.Window.window.activeFocusItem
+            verify(inside(item, scene), label + ": the focus left the screen for " + item)
+            waitForRendering(top)
+            compare(FocusStops.ringFault(item, pal.window, grabImage(top), top), "", label + " (" + nameOf(item) + ")")
+            return item
+        }
+
+        // The pane's stops, in reading order down to its one accent button.
+        function test_detailsPaneStops() {
+            const pane = createTemporaryObject(detailsPane, slot)
+            waitForRendering(pane)
+            before.forceActiveFocus(Qt.TabFocusReason)
+            const names = []
+            for (let i = 0; i < 8; ++i) {
+                keyClick(Qt.Key_Tab)
+                names.push(nameOf(checkStop(pane, "stop " + (i + 1))))
+            }
+            compare(names, ["Add to favorites", "Add to scheduled rides", "On the website", "coursesList",
+                            "createCourseButton", "Remove course", "↓  Download", "selectRide"])
+            keyClick(Qt.Key_Tab)
+            compare(top.Window.window.activeFocusItem, after)
+        }
+
+        // A click on a course gives the list the focus for its arrows, without the ring.
+        function test_courseClickShowsNoRing() {
+            const pane = createTemporaryObject(detailsPane, slot)
+            waitForRendering(pane)
+            const list = findChild(pane, "coursesList")
+            // In sight first: the pane is taller than the window.
+            findChild(pane, "detailFlick").contentY = list.mapToItem(findChild(pane, "detailFlick").contentItem, 0, 0).y - 10
+            waitForRendering(pane)
+            mouseClick(list, 40, 12)
+            verify(list.activeFocus)
+            compare(FocusStops.ringOf(list), null)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Backtab)
+            verify(list.activeFocus)
+            verify(FocusStops.ringOf(list) !== null, "Tab's way back to the list shows its ring")
+        }
+
+        // The big buttons at the foot of both pages, reached from the end of the page.
+        function test_pageActionsShowTheRing_data() {
+            return [
+                { tag: "details pane", page: detailsPane, names: ["selectRide"] },
+                { tag: "ride start", page: rideStartPage, names: ["startRideButton", "rideStartBack"] },
+            ]
+        }
+        function test_pageActionsShowTheRing(data) {
+            const page = createTemporaryObject(data.page, slot)
+            waitForRendering(page)
+            after.forceActiveFocus(Qt.TabFocusReason)
+            for (const name of data.names) {
+                keyClick(Qt.Key_Backtab)
+                compare(nameOf(checkStop(page, name)), name)
+            }
+        }
+
+        // From Save, Tab comes round to the five stars and the favourite, then
+        // the footer's buttons; Space gives the rating and flips the favourite,
+        // while Return still saves.
+        function test_endOfRideStops() {
+            const sheet = createTemporaryObject(endRun, slot)
+            verify(sheet.m.showFeedback)
+            const window = top.Window.window
+            tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "saveRide")
+            const names = []
+            for (let i = 0; i < 10; ++i) {
+                keyClick(Qt.Key_Tab)
+                if (!inside(window.activeFocusItem, sheet)) {
+                    --i
+                    continue
+                }
+                names.push(nameOf(checkStop(sheet, "stop " + (i + 1))))
+            }
+            compare(names, ["star1", "star2", "star3", "star4", "star5", "favoriteToggle", "continueRide",
+                            "discardRide", "skipToCoolDown", "saveRide"])
+        }
+
+        function test_starsAndFavouriteTakeSpace_data() {
+            return [
+                { tag: "third star", stop: "star3", rating: 3, favourite: false },
+                { tag: "fifth star", stop: "star5", rating: 5, favourite: false },
+                { tag: "favourite", stop: "favoriteToggle", rating: 0, favourite: true },
+            ]
+        }
+        function test_starsAndFavouriteTakeSpace(data) {
+            const sheet = createTemporaryObject(endRun, slot)
+            const window = top.Window.window
+            tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "saveRide")
+            for (let i = 0; i < 20 && window.activeFocusItem.objectName !== data.stop; ++i)
+                keyClick(Qt.Key_Tab)
+            compare(window.activeFocusItem.objectName, data.stop)
+            keyClick(Qt.Key_Space)
+            compare(sheet.m.rating, data.rating)
+            compare(sheet.m.favorite, data.favourite)
+            // The hint still names Return's save: a star is not a footer button.
+            compare(findChild(sheet, "keyHint").text, "Enter or S to save · Esc to cancel")
+        }
+    }
+}
