@@ -119,6 +119,7 @@ Item {
         guiControl.showTopMessage(dialBar.showLap ? qsTr("Showing lap figures") : qsTr("Showing ride figures"), 3000)
     }
     function showHelp() { helpMessageRect.showHelpMessage() }
+    function toggleHelp() { helpMessageRect.toggleHelpMessage() }
     function openContextMenu(x, y) { rideContextMenu.popup(x, y) }
 
     // The shortcut keys: RideKeyMap.qml.
@@ -421,7 +422,7 @@ Item {
         }
 
         // The shortcut keys, beside the map and the panel column, for five
-        // seconds at a time; each request starts the five seconds again.
+        // seconds at a time; H hides them again.
         Rectangle {
             id: helpMessageRect
             objectName: "helpMessage"
@@ -463,6 +464,16 @@ Item {
                 opacity = 1
                 visible = true
                 helpHideSequence.start()
+            }
+            // H shows the help, and hides it while it is fully shown; during
+            // its fade it brings it back.
+            function toggleHelpMessage() {
+                if (visible && opacity === 1) {
+                    helpHideSequence.stop()
+                    visible = false
+                } else {
+                    showHelpMessage()
+                }
             }
             SequentialAnimation {
                 id: helpHideSequence
@@ -850,7 +861,20 @@ Item {
         scene: root
         guiScale: _guiState.guiScale
     }
-    function nextMapState() { map.nextState() }
+    // M switches the map on and off; where there is no map to show, the
+    // rider is told why, as with the other keys that cannot act.
+    function nextMapState() {
+        if (!map.item) {
+            guiControl.showTopMessage(root.ride.trackAvailable ? qsTr("The map is still loading")
+                                                               : qsTr("This ride has no map: it has no GPS track"), 3000)
+            return
+        }
+        if (map.item.state === "off" && map.item.unavailableText !== "") {
+            guiControl.showTopMessage(map.item.unavailableText, 3000)
+            return
+        }
+        map.nextState()
+    }
 
     component CardText: Text {
         width: parent.width

@@ -67,7 +67,7 @@ Item {
         function toggleProfile() { note("toggleProfile") }
         function toggleLapDisplay() { note("toggleLapDisplay") }
         function toggleQueueTotals() { note("toggleQueueTotals") }
-        function showHelp() { note("showHelp") }
+        function toggleHelp() { note("toggleHelp") }
         function toggleDebug() { note("toggleDebug") }
     }
     QtObject {
@@ -327,11 +327,13 @@ Item {
             compare(help.visible, data.key === Qt.Key_H)
             if (data.key === Qt.Key_H) {
                 compare(help.opacity, 1)
-                // Pressed again while shown, it stays.
+                fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
+                // Pressed again while shown, it hides the help, as its line says ("Toggle").
+                keyClick(Qt.Key_H)
+                verify(!help.visible)
                 keyClick(Qt.Key_H)
                 verify(help.visible)
                 compare(help.opacity, 1)
-                fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
             }
         }
 
@@ -399,6 +401,15 @@ Item {
             keyClick(Qt.Key_L)
             compare(findChild(s, "rideDialBar").showLap, true)
             compare(s.guiControl.queueTotalsShown, false)
+        }
+
+        // M on a ride without a map does nothing to the ride and says why.
+        function test_mapKeyWithoutAMapTellsWhy() {
+            const s = makeScene(false)
+            const modes = spy(s.guiControl, "mapModeAsStringChanged")
+            keyClick(Qt.Key_M)
+            compare(s.guiControl.topMessageText, "This ride has no map: it has no GPS track")
+            compare(modes.count, 0)
         }
 
         function test_queueTotalsOutsideAQueueOnlyTellWhy() {
