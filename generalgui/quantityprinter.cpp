@@ -223,8 +223,8 @@ QString QuantityPrinter::formatEnergy(double kilojoules)
 
 QString QuantityPrinter::formatRideCount(int rides)
 {
-    // Spelled out as a pair: the program ships no translation that would give
-    // "%n ride(s)" its English plural forms.
+    // Spelled out as a pair, so that it reads right in a language whose
+    // translation is missing too, where "%n ride(s)" would keep its "(s)".
     return rides == 1 ? tr("1 ride") : tr("%1 rides").arg(rides);
 }
 

@@ -1,12 +1,13 @@
 // Runs tst_*.qml files (the folders given with -input) against the module
-// "velomira" with the application's fonts and the Fusion style, as the program
-// runs them, in a test profile. The ride HUD's tests also get a workout player
+// "velomira" with the application's fonts, English translation and the Fusion
+// style, as the program runs them, in a test profile. The ride HUD's tests also get a workout player
 // to attach and a way to choose the settings a controller reads; the save
 // window's, a save whose figures they set (velomira.testing's TestSaveRide),
 // the create-course window's, a range that counts its picture requests
 // (TestCourseRange); the end-of-ride window's, a web ride just ridden, which
 // asks for the rider's rating (TestEndRun).
 #include "config/velomirasettings.h"
+#include "i18n/translations.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
@@ -174,6 +175,8 @@ public slots:
         qmlRegisterType<TestEndRun>("velomira.testing", 1, 0, "TestEndRun");
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         velomira::util::registerFonts();
+        // The screens read as the program shows them: English with its plural forms.
+        velomira::i18n::installTranslations(*QCoreApplication::instance(), QStringLiteral("en"));
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {

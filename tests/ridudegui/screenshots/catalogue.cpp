@@ -15,6 +15,7 @@
 #include "shotregistry.h"
 
 #include "config/themes.h"
+#include "i18n/translations.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "util/desktop/displayhelpers.h"
 #include "util/desktop/flagprovider.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
     // keeps the catalogue from asking the real host for one.
     velomira::util::FlagProvider::instance().setStaticFileHost(QStringLiteral("http://127.0.0.1:9"));
     velomira::util::registerFonts();
+    // The pictures read as the program's screens do, in English with its plural forms.
+    velomira::i18n::installTranslations(app, QStringLiteral("en"));
     QFont font(QStringLiteral("Inter"));
     font.setPointSize(10);
     QApplication::setFont(font);

@@ -150,7 +150,10 @@ Item {
                 { tag: "local none", tab: 1, total: 0, timedOut: false, title: "No local video files yet",
                   button: "Browse Web Rides", body: "turn on \"Downloaded only\"" },
                 { tag: "local filtered", tab: 1, total: 3, timedOut: false, title: "No rides match your filters",
-                  button: "Reset filters", body: "You have 3 local video(s)" },
+                  button: "Reset filters", body: "You have 3 local videos" },
+                { tag: "one local video filtered out", tab: 1, total: 1, timedOut: false,
+                  title: "No rides match your filters", button: "Reset filters",
+                  body: "You have 1 local video, but it does not match" },
             ]
         }
         function test_emptyStateSaysWhyAndOffersTheWayOut(data) {
