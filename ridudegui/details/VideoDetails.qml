@@ -36,6 +36,8 @@ Pane {
     // A flag of the ride by its title, off in the page's text colour.
     component FlagButton: RideFlagButton { size: 22 }
 
+    // A disabled button looks as every shared one does (SettingsButton): its
+    // words in the theme's disabled ink on the card's own ground.
     component SmallButton: Button {
         id: sb
         implicitHeight: 32
@@ -52,7 +54,7 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: sb.enabled ? pal.windowText : ThemeColors.faintText
+            color: sb.enabled ? pal.windowText : ThemeColors.disabledText
         }
     }
 
@@ -417,9 +419,22 @@ Pane {
                                     onClicked: root.b.createNewCourse()
                                 }
                                 SmallButton {
+                                    id: removeCourseButton
                                     text: qsTr("Remove course")
                                     enabled: !!root.b && root.b.removeCourseEnabled
                                     onClicked: root.b.removeCurrentCourse()
+                                }
+                                // Why Remove course cannot act, on screen rather than on hover.
+                                Label {
+                                    objectName: "removeCourseReason"
+                                    visible: root.hasRide && !removeCourseButton.enabled
+                                    width: Math.min(implicitWidth, parent.width)
+                                    height: Math.max(implicitHeight, removeCourseButton.height)
+                                    verticalAlignment: Text.AlignVCenter
+                                    wrapMode: Text.WordWrap
+                                    text: qsTr("Only a course you created can be removed.")
+                                    color: ThemeColors.mutedText
+                                    font.pointSize: ThemeColors.fontCaption
                                 }
                             }
                         }
@@ -594,7 +609,7 @@ Pane {
             contentItem: Label {
                 text: selectRide.text
                 font: selectRide.font
-                color: selectRide.enabled ? pal.highlightedText : ThemeColors.faintText
+                color: selectRide.enabled ? pal.highlightedText : ThemeColors.disabledText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -628,8 +643,12 @@ Pane {
                 readonly property bool barShown: !!root.b && root.b.progressBarVisible
                 Label {
                     objectName: "downloadState"
+                    // A Download that cannot act says why here, not only on hover.
                     text: !root.b ? ""
+                          : root.b.downloadStateText !== "" && root.b.deleteDownloadVisible && !root.b.deleteDownloadEnabled
+                            ? root.b.downloadStateText + "  \u00b7  " + qsTr("only its owner can delete it")
                           : root.b.downloadStateText !== "" ? root.b.downloadStateText
+                          : root.b.downloadButtonVisible && !root.b.downloadButtonEnabled ? root.b.downloadButtonTooltip
                           : root.b.downloadButtonVisible ? qsTr("Download to ride without streaming") : ""
                     color: ThemeColors.mutedText
                     elide: Text.ElideRight
