@@ -221,6 +221,11 @@ QString QuantityPrinter::formatEnergy(double kilojoules)
     return QStringLiteral("%1").arg(qRound64(kilojoules)) + noBreakSpace + tr("kJ");
 }
 
+QString QuantityPrinter::formatPower(int watts)
+{
+    return QString::number(watts) + noBreakSpace + tr("W");
+}
+
 QString QuantityPrinter::formatRideCount(int rides)
 {
     // Spelled out as a pair, so that it reads right in a language whose

@@ -1243,7 +1243,7 @@ Rectangle {
                                             text: [recentRow.modelData.dateText || "", recentRow.modelData.durationText || "",
                                                    recentRow.modelData.distanceText || "", recentRow.modelData.elevationText || ""].join(page.separator)
                                                   + ((Number(recentRow.modelData.avgPwr) || 0) > 0
-                                                     ? page.separator + qsTr("%1 W").arg(recentRow.modelData.avgPwr) : "")
+                                                     ? page.separator + QuantityTexts.power(Number(recentRow.modelData.avgPwr)) : "")
                                             textFormat: Text.PlainText
                                             color: ThemeColors.mutedText
                                             font.pointSize: ThemeColors.fontSmall

@@ -138,7 +138,7 @@ Item {
                 { tag: "web list failed", tab: 0, total: 0, failed: true, title: "Couldn't load rides", button: "Try again",
                   body: "Try again in a moment" },
                 { tag: "web offline, loading", tab: 0, total: 0, loading: true, offline: true, title: "You're offline",
-                  button: "Try again", body: "needs an internet connection" },
+                  button: "Try again", body: "No web rides are kept on this computer yet" },
                 { tag: "web offline, failed", tab: 0, total: 0, failed: true, offline: true, title: "You're offline",
                   button: "Try again" },
                 { tag: "web signed out", tab: 0, total: 0, signIn: true, offline: true,
