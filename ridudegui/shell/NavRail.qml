@@ -72,26 +72,6 @@ Rectangle {
         return result.toUpperCase()
     }
 
-    // Where the keyboard stands on the rail, in sight: a rail too short for
-    // its entries scrolls to the one Tab reached.
-    function reveal(item) {
-        if (!flick.interactive)
-            return
-        const top = item.mapToItem(flick.contentItem, 0, 0).y
-        if (top < flick.contentY)
-            flick.contentY = Math.max(0, top - 4)
-        else if (top + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height + 4 - flick.height)
-    }
-
-    // A rail stop reached by Tab acts on Space, Return and Enter as a click does.
-    function keyActs(event) {
-        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
-            return false
-        event.accepted = true
-        return !event.isAutoRepeat
-    }
-
     function dispatch(entry, item) {
         if (entry.menu === "feedback")
             feedbackMenu.popup(item, item.width - 4, 0)
@@ -161,14 +141,11 @@ Rectangle {
         }
     }
 
-    // The wash behind a rail entry, the mark at the rail's edge while it is
-    // the one shown, and the ring round the wash while Tab stands on it (the
-    // pointer never gives a rail stop the focus).
+    // The wash behind a rail entry, and the mark at the rail's edge while it is the one shown.
     component RailHighlight: Item {
         id: highlight
         property bool selected: false
         property bool hovered: false
-        property bool focused: false
         anchors.fill: parent
         Rectangle {
             anchors.fill: parent
@@ -177,7 +154,6 @@ Rectangle {
             radius: 8
             color: highlight.selected ? ThemeColors.selected
                  : highlight.hovered ? ThemeColors.hover : "transparent"
-            FocusRing { shown: highlight.focused; controlRadius: 8; gap: 1 }
         }
         Rectangle {
             visible: highlight.selected
@@ -202,11 +178,7 @@ Rectangle {
         Accessible.role: Accessible.PageTab
         Accessible.name: modelData.label || ""
 
-        activeFocusOnTab: true
-        onActiveFocusChanged: if (activeFocus) rail.reveal(entry)
-        Keys.onPressed: (event) => { if (rail.keyActs(event)) rail.dispatch(entry.modelData, entry) }
-
-        RailHighlight { selected: entry.selected; hovered: entryMouse.containsMouse; focused: entry.activeFocus }
+        RailHighlight { selected: entry.selected; hovered: entryMouse.containsMouse }
 
         Column {
             anchors.centerIn: parent
@@ -307,11 +279,13 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Sensors")
 
-                activeFocusOnTab: visible
-                onActiveFocusChanged: if (activeFocus) rail.reveal(lights)
-                Keys.onPressed: (event) => { if (rail.keyActs(event)) rail.sensorsRequested() }
-
-                RailHighlight { hovered: lightsMouse.containsMouse; focused: lights.activeFocus }
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    radius: 8
+                    color: lightsMouse.containsMouse ? ThemeColors.hover : "transparent"
+                }
 
                 Grid {
                     id: lightsGrid
@@ -382,11 +356,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Account")
 
-                activeFocusOnTab: true
-                onActiveFocusChanged: if (activeFocus) rail.reveal(avatar)
-                Keys.onPressed: (event) => { if (rail.keyActs(event)) rail.accountRequested() }
-
-                RailHighlight { selected: rail.accountShown; hovered: avatarMouse.containsMouse; focused: avatar.activeFocus }
+                RailHighlight { selected: rail.accountShown; hovered: avatarMouse.containsMouse }
 
                 Item {
                     id: face

@@ -262,12 +262,6 @@ QList<State> shellStates()
     list << State{"rail", "account-shown", "Rail.qml", {{"accountShown", true}}, true, false, {}};
     list << State{"rail", "theme-menu-open", "Rail.qml", {{"openThemeMenu", true}}, true, false, {}};
     list << State{"rail", "with-picture", "Rail.qml", {{"picture", pictureDataUrl()}}, true, true, {}};
-    // Where Tab stands on the rail: an entry, the sensor lights, and the
-    // Settings entry of a rail that scrolled to it.
-    list << State{"rail", "tab-on-an-entry", "Rail.qml", {{"tabs", 2}}, true, false, {}};
-    list << State{"rail", "tab-on-the-lights", "Rail.qml", {{"tabs", 5}}, false, false, {}};
-    list << State{"rail", "short-window-tab-on-settings", "Rail.qml", {{"railHeight", 300}, {"tabs", 9}}, false, false,
-                  {}};
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
                   splash("Importing the ride catalogue and downloading control files for every ride")};

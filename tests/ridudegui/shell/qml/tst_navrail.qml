@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import velomira
-import "../../FocusStops.js" as FocusStops
 
 Item {
     id: top
@@ -14,7 +13,7 @@ Item {
         NavRail {}
     }
 
-    // The fields either side of a rail that Tab walks through.
+    // The fields either side of a rail: Tab goes from one to the other.
     TextInput { id: before; width: 10; height: 10; activeFocusOnTab: true }
     Item { id: railSlot; width: 100; height: 900 }
     TextInput { id: after; y: 890; width: 10; height: 10; activeFocusOnTab: true }
@@ -158,64 +157,23 @@ Item {
             compare(bottomColumn.y + bottomColumn.height, 900 - 10)
         }
 
-        // Every rail stop a pointer reaches, Tab reaches, top to bottom: the
-        // pages, the sensor lights, the bottom entries and the avatar, each
-        // with the module's ring in sight, on a rail that scrolls as well.
-        function test_tabReachesEveryStop_data() {
-            return [
-                { tag: "full rail", height: 900, lights: 2 },
-                { tag: "compact rail", height: 600, lights: 5 },
-                { tag: "rail too short, scrolled to each stop", height: 300, lights: 5 },
-                { tag: "no sensor lights", height: 900, lights: 0 },
-            ]
-        }
-        function test_tabReachesEveryStop(data) {
+        // The rail is worked by the mouse: Tab and Backtab pass over every
+        // entry, the lights and the avatar, and a click leaves the focus where
+        // it was.
+        function test_tabPassesOverTheRail() {
             const rail = createTemporaryObject(railComponent, railSlot, {
-                items: entries(4, 0), bottomItems: entries(3, 10), sensorLights: lights(data.lights),
-                height: data.height, userSignedIn: true, userName: "Sam Rider" })
+                items: entries(4, 0), bottomItems: entries(3, 10), sensorLights: lights(2),
+                height: 900, userSignedIn: true, userName: "Sam Rider" })
             waitForRendering(rail)
             const window = top.Window.window
-            const expected = ["E0", "E1", "E2", "E3"].concat(data.lights > 0 ? ["Sensors"] : [])
-                                                    .concat(["E0", "E1", "E2", "Account"])
             before.forceActiveFocus(Qt.TabFocusReason)
-            const names = []
-            for (let i = 0; i < expected.length; ++i) {
-                keyClick(Qt.Key_Tab)
-                const item = window.activeFocusItem
-                names.push(item.Accessible.name)
-                waitForRendering(rail)
-                compare(FocusStops.ringFault(item, rail.color, grabImage(top), top), "", "stop " + (i + 1))
-            }
-            compare(names, expected)
             keyClick(Qt.Key_Tab)
             compare(window.activeFocusItem, after)
+            keyClick(Qt.Key_Backtab)
+            compare(window.activeFocusItem, before)
+            mouseClick(rail, 40, 10 + 32)
+            compare(window.activeFocusItem, before)
         }
-
-        // Space, Return and Enter on a stop do what a click on it does.
-        function test_keysActLikeClicks_data() {
-            return [
-                { tag: "Space on a page", stops: 2, key: Qt.Key_Space, spy: "pageSelected", argument: 1 },
-                { tag: "Return on an action", stops: 5, key: Qt.Key_Return, spy: "actionTriggered", argument: "updates" },
-                { tag: "Enter on the sensor lights", stops: 4, key: Qt.Key_Enter, spy: "sensorsRequested" },
-                { tag: "Space on the avatar", stops: 6, key: Qt.Key_Space, spy: "accountRequested" },
-            ]
-        }
-        function test_keysActLikeClicks(data) {
-            const rail = createTemporaryObject(railComponent, railSlot, {
-                items: entries(3, 0), bottomItems: [{ page: -1, label: "Updates", kind: "updates", action: "updates" }],
-                sensorLights: lights(1), height: 900 })
-            keySpy.target = rail
-            keySpy.signalName = data.spy
-            keySpy.clear()
-            before.forceActiveFocus(Qt.TabFocusReason)
-            for (let i = 0; i < data.stops; ++i)
-                keyClick(Qt.Key_Tab)
-            keyClick(data.key)
-            compare(keySpy.count, 1)
-            if (data.argument !== undefined)
-                compare(keySpy.signalArguments[0][0], data.argument)
-        }
-        SignalSpy { id: keySpy }
 
         function test_themeMenuSections() {
             const rail = makeRail({ themes: [{ id: "a", displayName: "A", swatch: "#ff0000", isDark: false },

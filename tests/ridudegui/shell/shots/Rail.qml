@@ -15,9 +15,7 @@ CataloguePage {
     property int lightCount: 5
     property bool openThemeMenu: false
     property int page: 3
-    // Tab pressed this many times into the rail: its stop shows the ring.
-    property int tabs: 0
-    // Drawn once the timer has opened the menu or moved the focus (it runs on the window's frames).
+    // Drawn once the timer has opened the menu (it runs on the window's frames).
     property bool shotReady: false
 
     NavRail {
@@ -50,28 +48,12 @@ CataloguePage {
 
     Item { id: menuAnchor; y: scene.height - 380; width: rail.width; height: 1 }
 
-    TextInput { id: start; width: 0; height: 0; activeFocusOnTab: true }
-
     Timer {
         interval: 50
         running: true
-        // The window takes the keyboard once it is active: until then it is asked again.
-        repeat: scene.tabs > 0
         onTriggered: {
             if (openThemeMenu)
                 rail.dispatch(rail.bottomItems[0], menuAnchor)
-            if (scene.tabs > 0) {
-                const window = scene.Window.window
-                window.requestActivate()
-                if (!window.active)
-                    return
-                start.forceActiveFocus(Qt.TabFocusReason)
-                let item = start
-                for (let i = 0; i < scene.tabs; ++i)
-                    item = item.nextItemInFocusChain(true)
-                item.forceActiveFocus(Qt.TabFocusReason)
-            }
-            running = false
             shotReady = true
         }
     }
