@@ -562,13 +562,6 @@ DialogSheet {
                             // A cell a little larger than its glyph, which grows with the font.
                             width: Math.max(30, starGlyph.implicitHeight + 4)
                             height: width
-                            Accessible.role: Accessible.Button
-                            Accessible.name: qsTr("%1 of 5 stars").arg(star.index + 1)
-                            // Tab reaches each star; Space gives the rating, while
-                            // Return and Enter keep to the footer's buttons.
-                            activeFocusOnTab: true
-                            Keys.onSpacePressed: (event) => { if (root.m && !event.isAutoRepeat) root.m.rating = star.index + 1 }
-                            FocusRing { shown: star.activeFocus; controlRadius: 6 }
                             Text {
                                 id: starGlyph
                                 anchors.centerIn: parent
@@ -590,12 +583,6 @@ DialogSheet {
                     readonly property bool on: root.m ? root.m.favorite : false
                     implicitWidth: heartRow.implicitWidth + 12
                     implicitHeight: Math.max(30, heartRow.implicitHeight)
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.name: qsTr("Add to favourites")
-                    Accessible.checked: on
-                    activeFocusOnTab: true
-                    Keys.onSpacePressed: (event) => { if (root.m && !event.isAutoRepeat) root.m.favorite = !root.m.favorite }
-                    FocusRing { shown: favoriteToggle.activeFocus; controlRadius: 6 }
                     Row {
                         id: heartRow
                         anchors.left: parent.left

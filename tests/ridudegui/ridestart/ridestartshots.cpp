@@ -479,14 +479,6 @@ QList<State> rideStartStates()
                   true,
                   false,
                   endRunWindow(EndRunShot::Riding)};
-    // Tab on the third star of a web ride's rating: Space would give three stars.
-    list << State{"end-run",
-                  "tabbed-to-a-star",
-                  "EndRun.qml",
-                  {{"tabTo", "star3"}},
-                  false,
-                  false,
-                  endRunWindow(EndRunShot::WebRated)};
     // A rider's larger desktop font: every label of the summary grows with it.
     list << State{"end-run",
                   "larger-application-font",

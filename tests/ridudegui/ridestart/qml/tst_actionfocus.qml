@@ -8,8 +8,8 @@ import "../../catalog/qml"
 
 // The keyboard through a ride's way from the list to the saved ride: the
 // details pane up to Select ride, the ride start's Start Ride, and the
-// end-of-ride window's stars and favourite. Every control a pointer reaches
-// is a stop of Tab, in reading order, and shows the module's focus ring.
+// end-of-ride window's footer. Every stop shows the module's focus ring, in
+// reading order; the end's stars and favourite are the mouse's alone.
 Item {
     id: top
     width: 1280
@@ -170,16 +170,16 @@ Item {
             }
         }
 
-        // From Save, Tab comes round to the five stars and the favourite, then
-        // the footer's buttons; Space gives the rating and flips the favourite,
-        // while Return still saves.
+        // From Save, Tab comes round the footer's buttons, each with the
+        // module's ring: the stars and the favourite are worked by the mouse
+        // and passed over.
         function test_endOfRideStops() {
             const sheet = createTemporaryObject(endRun, slot)
             verify(sheet.m.showFeedback)
             const window = top.Window.window
             tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "saveRide")
             const names = []
-            for (let i = 0; i < 10; ++i) {
+            for (let i = 0; i < 4; ++i) {
                 keyClick(Qt.Key_Tab)
                 if (!inside(window.activeFocusItem, sheet)) {
                     --i
@@ -187,29 +187,27 @@ Item {
                 }
                 names.push(nameOf(checkStop(sheet, "stop " + (i + 1))))
             }
-            compare(names, ["star1", "star2", "star3", "star4", "star5", "favoriteToggle", "continueRide",
-                            "discardRide", "skipToCoolDown", "saveRide"])
+            compare(names, ["continueRide", "discardRide", "skipToCoolDown", "saveRide"])
         }
 
-        function test_starsAndFavouriteTakeSpace_data() {
+        // A click on a star or on the favourite gives the rating or flips it,
+        // and the keyboard stays on Save ride, so Return still saves.
+        function test_starsAndFavouriteLeaveTheFocus_data() {
             return [
-                { tag: "third star", stop: "star3", rating: 3, favourite: false },
-                { tag: "fifth star", stop: "star5", rating: 5, favourite: false },
-                { tag: "favourite", stop: "favoriteToggle", rating: 0, favourite: true },
+                { tag: "third star", item: "star3", rating: 3, favourite: false },
+                { tag: "fifth star", item: "star5", rating: 5, favourite: false },
+                { tag: "favourite", item: "favoriteToggle", rating: 0, favourite: true },
             ]
         }
-        function test_starsAndFavouriteTakeSpace(data) {
+        function test_starsAndFavouriteLeaveTheFocus(data) {
             const sheet = createTemporaryObject(endRun, slot)
             const window = top.Window.window
             tryVerify(() => window.activeFocusItem && window.activeFocusItem.objectName === "saveRide")
-            for (let i = 0; i < 20 && window.activeFocusItem.objectName !== data.stop; ++i)
-                keyClick(Qt.Key_Tab)
-            compare(window.activeFocusItem.objectName, data.stop)
-            keyClick(Qt.Key_Space)
+            waitForRendering(sheet)
+            mouseClick(findChild(sheet, data.item))
             compare(sheet.m.rating, data.rating)
             compare(sheet.m.favorite, data.favourite)
-            // The hint still names Return's save: a star is not a footer button.
-            compare(findChild(sheet, "keyHint").text, "Enter or S to save · Esc to cancel")
+            compare(window.activeFocusItem.objectName, "saveRide")
         }
     }
 }

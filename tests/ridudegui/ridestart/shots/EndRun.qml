@@ -2,7 +2,7 @@ import QtQuick
 import velomira
 
 // The end-of-ride dialog at its opening size; with `tabTo`, Tab has taken the
-// focus to that footer stop (its object name): a button, a star or the favourite.
+// focus to that footer button (its object name).
 EndRunDialog {
     id: dialog
     property string tabTo: ""
@@ -27,8 +27,7 @@ EndRunDialog {
         running: dialog.tabTo !== ""
         onTriggered: {
             const button = dialog.footerButton(dialog)
-            // A star has no visual focus of its own: its focus is Tab's.
-            if (!button || (button.visualFocus === undefined ? button.activeFocus : button.visualFocus)) {
+            if (!button || button.visualFocus) {
                 running = false
                 return
             }
