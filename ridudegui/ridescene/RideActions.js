@@ -52,7 +52,7 @@ const rows = [
       help: ["T", qsTr("Toggle Queue totals (ride queue)")],
       run: function(scene) { scene.toggleQueueTotals() } },
     { id: "help", keys: [Qt.Key_H], menu: qsTr("Show Shortcut Keys  [H]"), help: ["H", qsTr("Toggle Shortcut Keys")],
-      run: function(scene) { scene.toggleHelp() } },
+      run: function(scene) { scene.showHelp() } },
     { id: "fixedUp", keys: [Qt.Key_Period], menu: qsTr("Increase Fixed Power  [.]"),
       help: [". / ,", qsTr("Increase / Decrease Fixed power")],
       run: function(scene) { scene.guiControl.increaseFixedPower() } },

@@ -119,7 +119,6 @@ Item {
         guiControl.showTopMessage(dialBar.showLap ? qsTr("Showing lap figures") : qsTr("Showing ride figures"), 3000)
     }
     function showHelp() { helpMessageRect.showHelpMessage() }
-    function toggleHelp() { helpMessageRect.toggleHelpMessage() }
     function openContextMenu(x, y) { rideContextMenu.popup(x, y) }
 
     // The shortcut keys: RideKeyMap.qml.
@@ -422,7 +421,7 @@ Item {
         }
 
         // The shortcut keys, beside the map and the panel column, for five
-        // seconds at a time; H hides them again.
+        // seconds at a time; each request starts the five seconds again.
         Rectangle {
             id: helpMessageRect
             objectName: "helpMessage"
@@ -465,18 +464,9 @@ Item {
                 visible = true
                 helpHideSequence.start()
             }
-            // H shows the help, and hides it while it is fully shown; during
-            // its fade it brings it back.
-            function toggleHelpMessage() {
-                if (visible && opacity === 1) {
-                    helpHideSequence.stop()
-                    visible = false
-                } else {
-                    showHelpMessage()
-                }
-            }
             SequentialAnimation {
                 id: helpHideSequence
+                objectName: "helpHideSequence"
                 PauseAnimation { duration: 5000 }
                 NumberAnimation { target: helpMessageRect; property: "opacity"; to: 0; duration: 500 }
                 PropertyAction { target: helpMessageRect; property: "visible"; value: false }

@@ -67,7 +67,7 @@ Item {
         function toggleProfile() { note("toggleProfile") }
         function toggleLapDisplay() { note("toggleLapDisplay") }
         function toggleQueueTotals() { note("toggleQueueTotals") }
-        function toggleHelp() { note("toggleHelp") }
+        function showHelp() { note("showHelp") }
         function toggleDebug() { note("toggleDebug") }
     }
     QtObject {
@@ -328,12 +328,16 @@ Item {
             if (data.key === Qt.Key_H) {
                 compare(help.opacity, 1)
                 fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
-                // Pressed again while shown, it hides the help, as its line says ("Toggle").
-                keyClick(Qt.Key_H)
-                verify(!help.visible)
+                // Pressed again while shown, it stays at full strength and its
+                // hiding starts over from the five seconds' wait.
+                const hiding = findChild(help, "helpHideSequence")
+                verify(hiding.running)
+                const restarts = spy(hiding, "runningChanged")
                 keyClick(Qt.Key_H)
                 verify(help.visible)
                 compare(help.opacity, 1)
+                compare(restarts.count, 2)
+                verify(hiding.running)
             }
         }
 
