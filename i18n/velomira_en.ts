@@ -79,13 +79,6 @@
 <context>
     <name>velomira::maingui::MainWindow</name>
     <message numerus="yes">
-        <source>Unfinished download(s)</source>
-        <translation>
-            <numerusform>Unfinished download</numerusform>
-            <numerusform>Unfinished downloads</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>You have %1 unfinished video downloads, do you want to continue downloading?</source>
         <translation>
             <numerusform>You have %1 unfinished video download, do you want to continue downloading?</numerusform>

@@ -89,26 +89,21 @@ QString EndRunDialogBackend::summaryNoteFor(const EndRunDialogArguments& argumen
     if ((warmUp || coolDown) && settings.includeWarmingUpAndCoolingDownInTcx()) {
         const bool tcx = settings.saveTcxAlongsideFit();
         if (warmUp && coolDown)
-            note << (tcx ? QCoreApplication::translate("QObject", "These figures cover the course only. Your warm-up "
-                                                                  "and cool-down are included in the saved .tcx file.")
-                         : QCoreApplication::translate("QObject",
-                                                       "These figures cover the course only. Your warm-up and "
-                                                       "cool-down are included in the saved .fit file."));
-        else if (warmUp)
             note << (tcx ? QCoreApplication::translate(
-                         "QObject",
-                         "These figures cover the course only. Your warm-up is included in the saved .tcx file.")
+                         "QObject", "Course only. Your warm-up and cool-down are included in the saved .tcx file.")
                          : QCoreApplication::translate(
                              "QObject",
-                             "These figures cover the course only. Your warm-up is included in the saved .fit file."));
+                             "Course only. Your warm-up and cool-down are included in the saved .fit file."));
+        else if (warmUp)
+            note << (tcx ? QCoreApplication::translate("QObject",
+                                                       "Course only. Your warm-up is included in the saved .tcx file.")
+                         : QCoreApplication::translate(
+                             "QObject", "Course only. Your warm-up is included in the saved .fit file."));
         else
-            note
-                << (tcx ? QCoreApplication::translate(
-                        "QObject",
-                        "These figures cover the course only. Your cool-down is included in the saved .tcx file.")
-                        : QCoreApplication::translate(
-                            "QObject",
-                            "These figures cover the course only. Your cool-down is included in the saved .fit file."));
+            note << (tcx ? QCoreApplication::translate(
+                         "QObject", "Course only. Your cool-down is included in the saved .tcx file.")
+                         : QCoreApplication::translate(
+                             "QObject", "Course only. Your cool-down is included in the saved .fit file."));
     }
     return note.join(QLatin1Char(' '));
 }

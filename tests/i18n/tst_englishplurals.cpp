@@ -133,8 +133,6 @@ private slots:
             "history rebuilt",
             [](int n) { return maingui::salvagedHistoryText(n, 0).section(QStringLiteral(": "), -1); },
             "# ride recovered.", "# rides recovered.");
-        row("unfinished downloads' title", ofClass(maingui::MainWindow::staticMetaObject, "Unfinished download(s)"),
-            "Unfinished download", "Unfinished downloads");
         row(
             "unfinished downloads",
             [](int n) {
@@ -192,8 +190,13 @@ private slots:
                                   QStringLiteral("Which file(s) to save for each ride. FIT is the modern standard "
                                                  "used for all uploads (Strava, TrainingPeaks, Intervals.icu, "
                                                  "Velomira). Add TCX only if another tool you use needs it.")};
+        // The unfinished downloads' question has a fixed title that is never
+        // translated: it keeps its "(s)" and has no forms, and a tr() round
+        // it is a fault, not a text waiting for its forms.
+        const QString fixedTitle = QStringLiteral("Unfinished download(s)");
         const QSet<QString> translated = translatedSources();
         QVERIFY(!translated.isEmpty());
+        QVERIFY2(!translated.contains(fixedTitle), qPrintable(fixedTitle));
         // A translated text: its source as the first literal of tr, qsTr or
         // a helper named `counted`, or the second (after the context) of
         // translate or QT_TRANSLATE_NOOP, with the literals that C++ joins.
@@ -220,6 +223,10 @@ private slots:
                     source.replace(QLatin1String("\\\""), QLatin1String("\""));
                     if (!source.contains(QLatin1String("(s)")) || plain.contains(source))
                         continue;
+                    if (source == fixedTitle) {
+                        missing << files.fileName() + QStringLiteral(": the fixed title is translated: ") + source;
+                        continue;
+                    }
                     found.insert(source);
                     if (!translated.contains(source))
                         missing << files.fileName() + QStringLiteral(": ") + source;

@@ -310,13 +310,10 @@ private slots:
         QTest::addColumn<bool>("included");
         QTest::addColumn<bool>("withTcx");
         QTest::addColumn<QString>("note");
-        const QString both =
-            "These figures cover the course only. Your warm-up and cool-down are included in the saved .fit file.";
-        const QString bothTcx =
-            "These figures cover the course only. Your warm-up and cool-down are included in the saved .tcx file.";
-        const QString warmUp = "These figures cover the course only. Your warm-up is included in the saved .fit file.";
-        const QString coolDownTcx =
-            "These figures cover the course only. Your cool-down is included in the saved .tcx file.";
+        const QString both = "Course only. Your warm-up and cool-down are included in the saved .fit file.";
+        const QString bothTcx = "Course only. Your warm-up and cool-down are included in the saved .tcx file.";
+        const QString warmUp = "Course only. Your warm-up is included in the saved .fit file.";
+        const QString coolDownTcx = "Course only. Your cool-down is included in the saved .tcx file.";
         const QString notSent = "Not sent to Velomira: too little of the course was ridden.";
         QTest::newRow("warm-up and cool-down, FIT only") << false << "wrc" << true << false << both;
         QTest::newRow("warm-up and cool-down, FIT and TCX") << false << "wrc" << true << true << bothTcx;

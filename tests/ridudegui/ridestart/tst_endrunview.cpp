@@ -359,7 +359,7 @@ private slots:
         if (note)
             // The file holds a warm-up and no cool-down.
             QCOMPARE(noteLabel->property("text").toString(),
-                     "These figures cover the course only. Your warm-up is included in the saved .tcx file.");
+                     "Course only. Your warm-up is included in the saved .tcx file.");
 
         QStringList items;
         for (QQuickItem* item : view.shown("detailItem")) {
