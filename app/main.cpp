@@ -6,6 +6,7 @@
 #include "config/themes.h"
 #include "config/velomirasettings.h"
 #include "config/version.h"
+#include "i18n/translations.h"
 #include "ride/storage/databasemanager.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/themecolors.h"
@@ -149,6 +150,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(velomira::config::applicationVersionText());
     // Before anything writes a key: a fresh installation must still look new to the first-run wizard.
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
+    // The configured language before any text is shown; English carries the plural forms of counted texts.
+    velomira::i18n::installTranslations(app, velomira::config::VelomiraSettings().language());
     // The stored theme (or the default) before any window exists, so none is drawn in another palette first.
     velomira::config::applyTheme(app, velomira::config::VelomiraSettings().themeId());
     velomira::app::installApplicationEventFilters(app);

@@ -221,10 +221,15 @@ QString QuantityPrinter::formatEnergy(double kilojoules)
     return QStringLiteral("%1").arg(qRound64(kilojoules)) + noBreakSpace + tr("kJ");
 }
 
+QString QuantityPrinter::formatPower(int watts)
+{
+    return QString::number(watts) + noBreakSpace + tr("W");
+}
+
 QString QuantityPrinter::formatRideCount(int rides)
 {
-    // Spelled out as a pair: the program ships no translation that would give
-    // "%n ride(s)" its English plural forms.
+    // Spelled out as a pair, so that it reads right in a language whose
+    // translation is missing too, where "%n ride(s)" would keep its "(s)".
     return rides == 1 ? tr("1 ride") : tr("%1 rides").arg(rides);
 }
 

@@ -58,6 +58,8 @@ public:
     static QString formatDuration(qint64 seconds);
     static QString formatClock(qint64 seconds);
     static QString formatEnergy(double kilojoules);
+    // Whole watts with their unit, the two kept on one line ("215 W").
+    static QString formatPower(int watts);
     static QString formatRideCount(int rides);
 
     Q_INVOKABLE QString nameString(velomira::model::quantities::Quantity quantity) const;

@@ -228,9 +228,12 @@ void MainWindow::continuePreDownloadWhenStarting()
     const int unfinished = _services.unfinishedDownloadCount ? _services.unfinishedDownloadCount() : 0;
     if (unfinished <= 0)
         return;
+    // The title is fixed and never translated; the question itself counts
+    // (the English translation gives "1 unfinished video download").
     const int answer = velomira::ui::question(
         this, QStringLiteral("Unfinished download(s)"),
-        tr("You have %1 unfinished video downloads, do you want to continue downloading?").arg(unfinished),
+        tr("You have %1 unfinished video downloads, do you want to continue downloading?", nullptr, unfinished)
+            .arg(unfinished),
         velomira::ui::Yes | velomira::ui::No, velomira::ui::Yes);
     if (answer == velomira::ui::Yes && _services.continueUnfinishedDownloads)
         _services.continueUnfinishedDownloads();

@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velomira::maingui {
 
 QuitGuard::QuitGuard(RideHost& rides, velomira::ride::PendingRideSaves* pendingSaves, QuitGuardServices services,
@@ -200,10 +202,13 @@ bool QuitGuard::quitAndPausePreDownload()
 {
     const QString names = m_services.currentDownloadNamesHtml ? m_services.currentDownloadNamesHtml() : QString();
     qCInfo(lcGui).noquote() << "MainWindow: showing quit-while-downloading confirmation for:" << names;
+    // The names come as an HTML list: its items count the videos, for the text's plural.
+    const int videos = std::max<int>(1, int(names.count(QStringLiteral("<li>"))));
     const bool yes = m_services.ask
                      && m_services.ask(tr("Exit while pre-download is busy"),
                                        tr("You are currently downloading video(s) for:<b>%1</b><p>Do you really want "
-                                          "to quit?</p>")
+                                          "to quit?</p>",
+                                          nullptr, videos)
                                            .arg(names));
     qCInfo(lcGui).noquote() << "MainWindow: quit-while-downloading dialog returned" << (yes ? "Yes" : "No");
     if (!yes)

@@ -43,7 +43,7 @@ opengl "$build_dir/tests/app/velomira_appshots" "$out" || failed+=("the applicat
 VELOMIRA_JOURNEY_SHOTS="$out" opengl "$build_dir/tests/app/velomira_tests_app" tst_demojourney journeyScreens \
   || failed+=("the demo journey")
 
-QT_QPA_PLATFORM=offscreen "$program" --index "$out"
+QT_QPA_PLATFORM=offscreen "$program" --index "$out" || failed+=("pictures that repeat another state's")
 echo "screenshots: $(find "$out" -maxdepth 1 -name '*.png' | wc -l) pictures, open $out/index.html"
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'screenshots: failed: %s\n' "${failed[@]}" >&2

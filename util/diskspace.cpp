@@ -71,8 +71,11 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
     QString disk = diskOf(path);
     if (disk.isEmpty())
         disk = QDir::toNativeSeparators(path);
-    const QLocale locale;
-    const QString needed = locale.formattedDataSize(std::max<qint64>(0, bytesNeeded));
+    // A size keeps its unit on its line where the message wraps ("2.4 MB").
+    const auto size = [locale = QLocale()](qint64 bytes) {
+        return locale.formattedDataSize(bytes).replace(QLatin1Char(' '), QChar(0x00A0));
+    };
+    const QString needed = size(std::max<qint64>(0, bytesNeeded));
     const QString folder = QDir::toNativeSeparators(path);
     if (bytesNeeded <= 0) {
         const QString text = QCoreApplication::translate("velomira::util::DiskSpace",
@@ -82,7 +85,7 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
                    ? text
                    : QCoreApplication::translate("velomira::util::DiskSpace",
                                                  "The disk %1 is full: %2 cannot be written; only %3 is free.")
-                         .arg(disk, folder, locale.formattedDataSize(bytesAvailable));
+                         .arg(disk, folder, size(bytesAvailable));
     }
     if (bytesAvailable < 0)
         return QCoreApplication::translate("velomira::util::DiskSpace",
@@ -90,7 +93,7 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
             .arg(disk, folder, needed);
     return QCoreApplication::translate("velomira::util::DiskSpace",
                                        "The disk %1 is full: saving to %2 needs %3 of free space, but only %4 is free.")
-        .arg(disk, folder, needed, locale.formattedDataSize(bytesAvailable));
+        .arg(disk, folder, needed, size(bytesAvailable));
 }
 
 QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileError error, qint64 bytesNeeded)

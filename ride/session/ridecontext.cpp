@@ -637,11 +637,14 @@ QString RideContext::buildSegmentSummary() const
         return {};
     const ActivityFile ridePart = m_run->activityFileRidePart();
     const RideQuantityPrinter printer;
-    const QString distance = QStringLiteral("%1 %2").arg(printer.printDistance(ridePart.totalDistance(), 5).trimmed(),
-                                                          printer.unitForDistance());
+    // Each figure keeps its unit on its line when the card wraps the summary.
+    const QChar together(0x00A0);
+    const QString distance =
+        printer.printDistance(ridePart.totalDistance(), 5).trimmed() + together + printer.unitForDistance();
     const qint64 seconds = ridePart.totalDuration() / 1000;
     const QString time = QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    const QString power = tr("%1 W avg").arg(ridePart.averagePower());
+    const QString power =
+        tr("%1 W avg").replace(QStringLiteral("%1 "), QStringLiteral("%1") + together).arg(ridePart.averagePower());
     return QStringLiteral("%1  ·  %2  ·  %3").arg(distance, time, power);
 }
 

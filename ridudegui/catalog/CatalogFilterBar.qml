@@ -29,6 +29,9 @@ Pane {
                                     && !bar.m.importTimedOut && !bar.m.signInNeeded
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
                                                      : qsTr("%1 found").arg(QuantityTexts.rideCount(ridesFoundCount))
+    // A tab without a ride has nothing to range over: its ranges show no
+    // bounds of their own making and wait, disabled, for the rides.
+    readonly property bool noRides: !!bar.m && bar.m.sourceCount === 0
 
     readonly property color accentSoft: ThemeColors.selected
     readonly property color placeholderColor: ThemeColors.mutedText
@@ -113,6 +116,8 @@ Pane {
     function rangeText(slider, label) {
         if (!m)
             return ""
+        if (noRides)
+            return "\u2013"
         // Written again in the rider's units when they change.
         return (m.unitSystem, label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value)))
     }
@@ -451,6 +456,7 @@ Pane {
                         id: elevSlider
                         objectName: "elevSlider"
                         Layout.fillWidth: true
+                        enabled: !bar.noRides
                         from: bar.m ? bar.m.elevationGainMin : 0
                         to: Math.max(from + 1, bar.m ? bar.m.elevationGainMax : 1000)
                         stepSize: 1
@@ -469,6 +475,7 @@ Pane {
                         id: diffSlider
                         objectName: "diffSlider"
                         Layout.fillWidth: true
+                        enabled: !bar.noRides
                         visible: bar.web
                         from: bar.m ? bar.m.difficultyMin : 0
                         to: Math.max(from + 1, bar.m ? bar.m.difficultyMax : 1500)
@@ -482,7 +489,8 @@ Pane {
                         objectName: "diffValue"
                         visible: bar.web
                         textFormat: Text.StyledText
-                        text: bar.m ? bar.difficultyDot(diffSlider.first.value) + " \u2013 " + bar.difficultyDot(diffSlider.second.value) : ""
+                        text: !bar.m ? "" : bar.noRides ? "\u2013"
+                              : bar.difficultyDot(diffSlider.first.value) + " \u2013 " + bar.difficultyDot(diffSlider.second.value)
                     }
 
                     RangeName {
@@ -497,6 +505,7 @@ Pane {
                         id: timeSlider
                         objectName: "timeSlider"
                         Layout.fillWidth: true
+                        enabled: !bar.noRides
                         from: bar.m ? bar.m.rideTimeMin : 0
                         to: Math.max(from + 1, bar.m ? bar.m.rideTimeMax : 7200)
                         stepSize: 1

@@ -407,7 +407,7 @@ Item {
                 return {
                     title: qsTr("No rides match your filters"),
                     body: web ? qsTr("Try widening the elevation, difficulty, or distance ranges, or clear the search box to see all %1 available rides.").arg(total)
-                              : qsTr("You have %1 local video(s), but none match your current filters. Try widening the search criteria.").arg(total),
+                              : qsTr("You have %1 local video(s), but none match your current filters. Try widening the search criteria.", "", total).arg(total),
                     button: qsTr("Reset filters"),
                     action: "reset"
                 }
@@ -433,10 +433,11 @@ Item {
                     button: "",
                     action: ""
                 }
+            // The window's offline banner says the kept rides are shown: none are kept yet.
             if (offline)
                 return {
                     title: qsTr("You're offline"),
-                    body: qsTr("The ride catalog needs an internet connection. Connect this computer, then try again."),
+                    body: qsTr("No web rides are kept on this computer yet, so there are none to show offline. They come with the next connection; your own video files are on the Locally installed rides tab."),
                     button: qsTr("Try again"),
                     action: "retry"
                 }

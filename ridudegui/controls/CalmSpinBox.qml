@@ -61,9 +61,14 @@ SpinBox {
                                     [typed, shown(control.from), shown(control.to), shown(value)]) }
     }
 
+    // The note stands below the box, unless Tab took the focus to a control
+    // below it: then above, so that it never covers where the rider types next.
+    property bool _noteAbove: false
     function _noteTyped() {
         const typed = control._typed.trim()
         control._typed = ""
+        const next = control.Window.activeFocusItem
+        control._noteAbove = !!next && !control.activeFocus && next.mapToItem(control, 0, 0).y >= control.height
         control.rangeNote = typed === "" ? "" : control.readTyped(typed, Qt.locale()).note
     }
 
@@ -81,7 +86,7 @@ SpinBox {
     ToolTip {
         id: rangeTip
         objectName: "rangeNote"
-        y: control.height + 4
+        y: control._noteAbove ? -height - 4 : control.height + 4
         timeout: 6000
         text: control.rangeNote
         leftPadding: 10

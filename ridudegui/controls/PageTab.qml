@@ -69,15 +69,7 @@ AbstractButton {
             radius: 1
             color: pal.highlight
         }
-        Rectangle {
-            visible: tab.visualFocus
-            anchors.fill: parent
-            anchors.margins: -4
-            radius: 6
-            color: "transparent"
-            border.width: 1
-            border.color: pal.highlight
-        }
+        FocusRing { shown: tab.visualFocus; controlRadius: 4; gap: 3 }
     }
 
     Accessible.role: Accessible.PageTab

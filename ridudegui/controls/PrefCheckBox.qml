@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 CheckBox {
     id: control
@@ -8,11 +9,8 @@ CheckBox {
 
     opacity: enabled ? 1.0 : 0.45
 
-    background: Rectangle {
-        color: "transparent"
-        radius: 4
-        border.width: 2
-        border.color: control.visualFocus ? pal.highlight : "transparent"
+    background: Item {
+        FocusRing { shown: control.visualFocus; controlRadius: 4 }
     }
 
     indicator: Rectangle {

@@ -9,11 +9,8 @@ RadioButton {
 
     opacity: enabled ? 1.0 : 0.45
 
-    background: Rectangle {
-        color: "transparent"
-        radius: 4
-        border.width: 2
-        border.color: control.visualFocus ? pal.highlight : "transparent"
+    background: Item {
+        FocusRing { shown: control.visualFocus; controlRadius: 4 }
     }
 
     indicator: Rectangle {

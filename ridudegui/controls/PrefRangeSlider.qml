@@ -3,8 +3,9 @@ import QtQuick.Controls
 import velomira
 
 // A two-handle slider in the look of the module's other controls: a soft
-// track, the chosen range in the highlight colour and round handles that show
-// keyboard focus, readable in light and dark themes alike.
+// track, the chosen range in the highlight colour and round handles, each a
+// stop of its own for Tab that shows the module's focus ring, readable in
+// light and dark themes alike.
 RangeSlider {
     id: control
 
@@ -32,17 +33,18 @@ RangeSlider {
         }
     }
 
+    // A press never gives a handle the focus: only the keyboard does.
     component Knob: Rectangle {
         property bool down
-        property bool focused
         property color fill
         property color ring
         implicitWidth: 16
         implicitHeight: 16
         radius: 8
         color: down ? Qt.darker(fill, 1.08) : fill
-        border.width: focused ? 2 : 1.5
+        border.width: 1.5
         border.color: ring
+        FocusRing { shown: parent.activeFocus; controlRadius: 8 }
     }
 
     first.handle: Knob {
@@ -51,7 +53,6 @@ RangeSlider {
         fill: pal.highlightedText
         ring: pal.highlight
         down: control.first.pressed
-        focused: activeFocus
     }
     second.handle: Knob {
         x: control.leftPadding + control.second.visualPosition * (control.availableWidth - width)
@@ -59,6 +60,5 @@ RangeSlider {
         fill: pal.highlightedText
         ring: pal.highlight
         down: control.second.pressed
-        focused: activeFocus
     }
 }

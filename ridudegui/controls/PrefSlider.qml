@@ -32,7 +32,8 @@ Slider {
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
         y: control.topPadding + control.availableHeight / 2 - height / 2
         color: control.pressed ? ThemeColors.knobPressed : pal.button
-        border.width: control.visualFocus ? 2 : 1
-        border.color: control.visualFocus ? pal.highlight : pal.mid
+        border.width: 1
+        border.color: pal.mid
+        FocusRing { shown: control.visualFocus; controlRadius: parent.radius }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Item {
     id: button
@@ -21,6 +22,18 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: tipText
+
+    // Reached by Tab as by the pointer, and pressed with Space or Return. A
+    // click never takes the focus, so the ring shows the keyboard's alone.
+    activeFocusOnTab: true
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            button.clicked()
+    }
+    FocusRing { shown: button.activeFocus; controlRadius: width / 2 }
 
     ToolTip.visible: mouse.containsMouse
     ToolTip.delay: 600

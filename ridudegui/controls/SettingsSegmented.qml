@@ -55,6 +55,8 @@ Item {
                     readonly property bool chosen: index === control.currentIndex
                     width: control.segmentWidth
                     height: parent.height
+                    // Its ring stands over the neighbours it reaches into.
+                    z: visualFocus ? 1 : 0
                     hoverEnabled: true
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: String(control.options[index])
@@ -68,8 +70,7 @@ Item {
                         color: segment.chosen ? pal.highlight
                              : segment.hovered ? ThemeColors.rowHover
                              : "transparent"
-                        border.width: segment.visualFocus ? 2 : 0
-                        border.color: segment.chosen ? pal.highlightedText : pal.highlight
+                        FocusRing { shown: segment.visualFocus; controlRadius: 8; gap: 1 }
                     }
                     contentItem: Label {
                         text: String(control.options[segment.index])

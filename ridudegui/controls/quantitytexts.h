@@ -22,8 +22,8 @@ QString localizedElevationText(double metres, bool imperial);
 QString ratingText(double rating);
 
 // The shared quantity texts for QML, so that a screen writing a distance, a
-// length of time, an energy or a number of rides itself gives the same text
-// as the back-ends: each call hands over to the quantity printer.
+// length of time, an energy, a power or a number of rides itself gives the
+// same text as the back-ends: each call hands over to the quantity printer.
 class QuantityTexts : public QObject
 {
     Q_OBJECT
@@ -40,6 +40,7 @@ public:
     {
         return velomira::generalgui::QuantityPrinter::formatEnergy(kilojoules);
     }
+    Q_INVOKABLE QString power(int watts) const { return velomira::generalgui::QuantityPrinter::formatPower(watts); }
     Q_INVOKABLE QString rating(double rating) const { return ratingText(rating); }
     Q_INVOKABLE QString rideCount(int rides) const
     {

@@ -36,6 +36,8 @@ Pane {
     // A flag of the ride by its title, off in the page's text colour.
     component FlagButton: RideFlagButton { size: 22 }
 
+    // A disabled button looks as every shared one does (SettingsButton): its
+    // words in the theme's disabled ink on the card's own ground.
     component SmallButton: Button {
         id: sb
         implicitHeight: 32
@@ -44,8 +46,7 @@ Pane {
         background: Rectangle {
             radius: 9
             color: !sb.enabled ? ThemeColors.quietButtonDisabled : (sb.pressed || sb.hovered) ? ThemeColors.quietButtonHover : ThemeColors.quietButton
-            border.width: sb.visualFocus ? 1 : 0
-            border.color: pal.highlight
+            FocusRing { shown: sb.visualFocus; controlRadius: 9 }
         }
         contentItem: Label {
             text: sb.text
@@ -53,14 +54,14 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: sb.enabled ? pal.windowText : ThemeColors.faintText
+            color: sb.enabled ? pal.windowText : ThemeColors.disabledLabel
         }
     }
 
     component LinkButton: AbstractButton {
         id: lb
         hoverEnabled: true
-        background: Item {}
+        background: Item { FocusRing { shown: lb.visualFocus; controlRadius: 4 } }
         implicitWidth: lbText.implicitWidth + 4
         implicitHeight: lbText.implicitHeight + 8
         contentItem: Label {
@@ -72,6 +73,10 @@ Pane {
             verticalAlignment: Text.AlignVCenter
         }
     }
+
+    // A pane taller than its room scrolls to the control Tab reached, clear
+    // of the fade at its lower edge.
+    FocusInView { flickable: detailFlick; within: contentCol; margin: 36 }
 
     Flickable {
         id: detailFlick
@@ -327,6 +332,10 @@ Pane {
                                 spacing: 2
                                 clip: true
                                 activeFocusOnTab: true
+                                // A click hands the list the focus for its arrow keys; only
+                                // Tab's focus shows the ring on the chosen course.
+                                property bool pointerFocused: false
+                                onActiveFocusChanged: if (!activeFocus) pointerFocused = false
                                 model: root.b ? root.b.coursesModel : null
                                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; minimumSize: 0.15 }
                                 Label {
@@ -384,10 +393,19 @@ Pane {
                                         color: courseDelegate.isResumable && !courseDelegate.current ? pal.highlight : pal.windowText
                                         font.weight: courseDelegate.isResumable || courseDelegate.current ? Font.DemiBold : Font.Normal
                                     }
+                                    FocusRing {
+                                        shown: courseDelegate.current && coursesList.activeFocus
+                                               && !coursesList.pointerFocused
+                                        controlRadius: 9
+                                        // Inside the row: the list clips at its edges.
+                                        gap: -4
+                                    }
                                     MouseArea {
                                         anchors.fill: parent
                                         onClicked: {
                                             coursesList.currentIndex = courseDelegate.index
+                                            if (!coursesList.activeFocus)
+                                                coursesList.pointerFocused = true
                                             coursesList.forceActiveFocus()
                                         }
                                     }
@@ -403,9 +421,22 @@ Pane {
                                     onClicked: root.b.createNewCourse()
                                 }
                                 SmallButton {
+                                    id: removeCourseButton
                                     text: qsTr("Remove course")
                                     enabled: !!root.b && root.b.removeCourseEnabled
                                     onClicked: root.b.removeCurrentCourse()
+                                }
+                                // Why Remove course cannot act, on screen rather than on hover.
+                                Label {
+                                    objectName: "removeCourseReason"
+                                    visible: root.hasRide && !removeCourseButton.enabled
+                                    width: Math.min(implicitWidth, parent.width)
+                                    height: Math.max(implicitHeight, removeCourseButton.height)
+                                    verticalAlignment: Text.AlignVCenter
+                                    wrapMode: Text.WordWrap
+                                    text: qsTr("Only a course you created can be removed.")
+                                    color: ThemeColors.mutedText
+                                    font.pointSize: ThemeColors.fontCaption
                                 }
                             }
                         }
@@ -561,8 +592,7 @@ Pane {
             background: Rectangle {
                 radius: 12
                 color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
-                border.color: pal.highlight
-                border.width: backToListButton.visualFocus ? 2 : 0
+                FocusRing { shown: backToListButton.visualFocus; controlRadius: 12 }
             }
             onClicked: root.backRequested()
         }
@@ -581,7 +611,7 @@ Pane {
             contentItem: Label {
                 text: selectRide.text
                 font: selectRide.font
-                color: selectRide.enabled ? pal.highlightedText : ThemeColors.faintText
+                color: selectRide.enabled ? pal.highlightedText : ThemeColors.disabledLabel
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -590,8 +620,9 @@ Pane {
                 color: !selectRide.enabled ? ThemeColors.quietFill
                        : selectRide.pressed ? ThemeColors.accentPressed
                        : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
-                border.color: pal.highlightedText
-                border.width: selectRide.visualFocus ? 2 : 0
+                // A dark line on the accent does not read in every theme; the
+                // module's ring outside the button does.
+                FocusRing { shown: selectRide.visualFocus; controlRadius: 12 }
             }
             onClicked: root.b.selectRide()
         }
@@ -614,8 +645,12 @@ Pane {
                 readonly property bool barShown: !!root.b && root.b.progressBarVisible
                 Label {
                     objectName: "downloadState"
+                    // A Download that cannot act says why here, not only on hover.
                     text: !root.b ? ""
+                          : root.b.downloadStateText !== "" && root.b.deleteDownloadVisible && !root.b.deleteDownloadEnabled
+                            ? root.b.downloadStateText + "  \u00b7  " + qsTr("only its owner can delete it")
                           : root.b.downloadStateText !== "" ? root.b.downloadStateText
+                          : root.b.downloadButtonVisible && !root.b.downloadButtonEnabled ? root.b.downloadButtonTooltip
                           : root.b.downloadButtonVisible ? qsTr("Download to ride without streaming") : ""
                     color: ThemeColors.mutedText
                     elide: Text.ElideRight

@@ -306,8 +306,9 @@ Rectangle {
         }
     }
 
-    // One ride of the local catalogue; the whole tile opens it.
-    component RideTile: ColumnLayout {
+    // One ride of the local catalogue; the whole tile opens it, by a tap or
+    // by Space or Return once Tab reached it.
+    component RideTile: Item {
         id: tile
         readonly property var pg: page
         SystemPalette { id: pal; colorGroup: SystemPalette.Active }
@@ -317,67 +318,94 @@ Rectangle {
         Layout.preferredWidth: 1
         Layout.minimumWidth: 0
         Layout.alignment: Qt.AlignTop
-        spacing: 4
-        HomeImage {
-            Layout.fillWidth: true
-            Layout.preferredHeight: tile.tileWidth * 10 / 16
-            url: tile.modelData.imageUrl || ""
-            fullSize: true
-            cornerRadius: 14
-            opacity: tileHover.hovered ? 0.88 : 1.0
-            DifficultyPill {
-                x: 10
-                y: 10
-                uniform: false
-                pillText: tile.modelData.difficultyText || ""
-                pillColor: tile.modelData.difficultyColor || ""
-            }
+        implicitHeight: tileColumn.implicitHeight
+        implicitWidth: tileColumn.implicitWidth
+
+        function open() {
+            if (tile.pg.home)
+                tile.pg.home.openRide(tile.modelData.rideID)
         }
-        Label {
-            Layout.fillWidth: true
-            Layout.topMargin: 6
-            text: tile.modelData.rideName || ""
-            textFormat: Text.PlainText
-            color: pal.windowText
-            font.weight: Font.DemiBold
-            font.pointSize: ThemeColors.fontCallout
-            elide: Text.ElideRight
+        Accessible.role: Accessible.Button
+        Accessible.name: modelData.rideName || ""
+        activeFocusOnTab: true
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                tile.open()
         }
-        RowLayout {
-            Layout.fillWidth: true
-            visible: String(tile.modelData.country || "") !== ""
-            spacing: 6
-            Flag {
-                flagHeight: 12
-                country: tile.modelData.flagCountry || ""
+        FocusRing { shown: tile.activeFocus; controlRadius: 14 }
+
+        ColumnLayout {
+            id: tileColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 4
+            HomeImage {
+                Layout.fillWidth: true
+                Layout.preferredHeight: tile.tileWidth * 10 / 16
+                url: tile.modelData.imageUrl || ""
+                fullSize: true
+                cornerRadius: 14
+                opacity: tileHover.hovered ? 0.88 : 1.0
+                DifficultyPill {
+                    x: 10
+                    y: 10
+                    uniform: false
+                    pillText: tile.modelData.difficultyText || ""
+                    pillColor: tile.modelData.difficultyColor || ""
+                }
             }
             Label {
                 Layout.fillWidth: true
-                text: tile.modelData.country || ""
+                Layout.topMargin: 6
+                text: tile.modelData.rideName || ""
                 textFormat: Text.PlainText
+                color: pal.windowText
+                font.weight: Font.DemiBold
+                font.pointSize: ThemeColors.fontCallout
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: String(tile.modelData.country || "") !== ""
+                spacing: 6
+                Flag {
+                    flagHeight: 12
+                    country: tile.modelData.flagCountry || ""
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: tile.modelData.country || ""
+                    textFormat: Text.PlainText
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
+                    elide: Text.ElideRight
+                }
+            }
+            Label {
+                objectName: "rideFigures"
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                text: HomeTexts.rideFigures(tile.modelData)
+                textFormat: Text.StyledText
                 color: ThemeColors.mutedText
                 font.pointSize: ThemeColors.fontSmall
                 elide: Text.ElideRight
             }
-        }
-        Label {
-            objectName: "rideFigures"
-            Layout.fillWidth: true
-            Layout.topMargin: 2
-            text: HomeTexts.rideFigures(tile.modelData)
-            textFormat: Text.StyledText
-            color: ThemeColors.mutedText
-            font.pointSize: ThemeColors.fontSmall
-            elide: Text.ElideRight
         }
         HoverHandler {
             id: tileHover
             cursorShape: Qt.PointingHandCursor
         }
         TapHandler {
-            onTapped: if (tile.pg.home) tile.pg.home.openRide(tile.modelData.rideID)
+            onTapped: tile.open()
         }
     }
+
+    // A short window scrolls to the card whose control Tab reached.
+    FocusInView { flickable: scroll.contentItem; within: content }
 
     ScrollView {
         id: scroll
@@ -1110,6 +1138,18 @@ Rectangle {
                                             font.weight: Font.DemiBold
                                             font.pointSize: ThemeColors.fontCallout
                                             elide: Text.ElideRight
+                                            Accessible.role: Accessible.Link
+                                            Accessible.name: text
+                                            activeFocusOnTab: true
+                                            Keys.onPressed: (event) => {
+                                                if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return
+                                                        && event.key !== Qt.Key_Enter)
+                                                    return
+                                                event.accepted = true
+                                                if (!event.isAutoRepeat)
+                                                    challengeName.clicked()
+                                            }
+                                            FocusRing { shown: challengeName.activeFocus; controlRadius: 4 }
                                             MouseArea {
                                                 anchors.fill: parent
                                                 cursorShape: Qt.PointingHandCursor
@@ -1202,7 +1242,7 @@ Rectangle {
                                             text: [recentRow.modelData.dateText || "", recentRow.modelData.durationText || "",
                                                    recentRow.modelData.distanceText || "", recentRow.modelData.elevationText || ""].join(page.separator)
                                                   + ((Number(recentRow.modelData.avgPwr) || 0) > 0
-                                                     ? page.separator + qsTr("%1 W").arg(recentRow.modelData.avgPwr) : "")
+                                                     ? page.separator + QuantityTexts.power(Number(recentRow.modelData.avgPwr)) : "")
                                             textFormat: Text.PlainText
                                             color: ThemeColors.mutedText
                                             font.pointSize: ThemeColors.fontSmall

@@ -42,6 +42,18 @@ RowLayout {
         ToolTip.visible: header.actionExternal && linkArea.containsMouse
         ToolTip.delay: 600
         ToolTip.text: qsTr("On the website")
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        // Tab reaches the link as the pointer does; Space or Return follows it.
+        activeFocusOnTab: visible
+        Keys.onPressed: (event) => {
+            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                return
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                link.clicked()
+        }
+        FocusRing { shown: link.activeFocus; controlRadius: 4 }
         MouseArea {
             id: linkArea
             anchors.fill: parent

@@ -29,6 +29,11 @@ Item {
 
     property var _coords: []
 
+    // Why M cannot switch the map on, in the rider's words; empty while it can.
+    readonly property string unavailableText: map.tileHost === "" ? qsTr("The map is off: no map tiles are set up on this computer")
+                                            : map.error !== "" ? qsTr("The map is off: its tiles could not be loaded")
+                                            : ""
+
     function nextState() {
         state = state === "off" && map.tileHost !== "" && map.error === "" ? "street" : "off"
         if (guiControl)

@@ -466,6 +466,7 @@ Item {
             }
             SequentialAnimation {
                 id: helpHideSequence
+                objectName: "helpHideSequence"
                 PauseAnimation { duration: 5000 }
                 NumberAnimation { target: helpMessageRect; property: "opacity"; to: 0; duration: 500 }
                 PropertyAction { target: helpMessageRect; property: "visible"; value: false }
@@ -850,7 +851,20 @@ Item {
         scene: root
         guiScale: _guiState.guiScale
     }
-    function nextMapState() { map.nextState() }
+    // M switches the map on and off; where there is no map to show, the
+    // rider is told why, as with the other keys that cannot act.
+    function nextMapState() {
+        if (!map.item) {
+            guiControl.showTopMessage(root.ride.trackAvailable ? qsTr("The map is still loading")
+                                                               : qsTr("This ride has no map: it has no GPS track"), 3000)
+            return
+        }
+        if (map.item.state === "off" && map.item.unavailableText !== "") {
+            guiControl.showTopMessage(map.item.unavailableText, 3000)
+            return
+        }
+        map.nextState()
+    }
 
     component CardText: Text {
         width: parent.width

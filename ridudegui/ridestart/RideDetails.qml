@@ -45,7 +45,6 @@ Item {
         id: action
         property color textColor: pal.windowText
         property color fill: ThemeColors.quietButton
-        property color focusColor: pal.highlight
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 54
@@ -65,8 +64,9 @@ Item {
         background: Rectangle {
             radius: 12
             color: action.fill
-            border.width: action.visualFocus ? 2 : 0
-            border.color: action.focusColor
+            // The module's ring outside the button: a line on the accent itself
+            // does not read in every theme.
+            FocusRing { shown: action.visualFocus; controlRadius: 12 }
         }
     }
 
@@ -696,7 +696,6 @@ Item {
                 fill: !enabled ? ThemeColors.quietFill
                       : pressed ? ThemeColors.accentPressed
                       : hovered ? ThemeColors.accentHover : pal.highlight
-                focusColor: pal.highlightedText
                 ToolTip.visible: hovered && ToolTip.text !== ""
                 ToolTip.delay: 500
                 ToolTip.text: page.m ? page.m.startButtonTooltip : ""

@@ -472,8 +472,7 @@ DialogSheet {
                 background: Rectangle {
                     radius: 10
                     color: cancelButton.hovered ? ThemeColors.itemHover : "transparent"
-                    border.width: cancelButton.visualFocus ? 1 : 0
-                    border.color: pal.highlight
+                    FocusRing { shown: cancelButton.visualFocus; controlRadius: 10 }
                 }
                 contentItem: Label {
                     text: cancelButton.text
@@ -509,8 +508,9 @@ DialogSheet {
                     radius: 12
                     color: nextButton.pressed ? ThemeColors.accentPressed
                          : nextButton.hovered ? ThemeColors.accentHover : pal.highlight
-                    border.width: nextButton.visualFocus ? 2 : 0
-                    border.color: pal.highlightedText
+                    // The dark text colour as a line on the accent does not read;
+                    // the module's ring outside the button does.
+                    FocusRing { shown: nextButton.visualFocus; controlRadius: 12 }
                 }
                 contentItem: Label {
                     text: nextButton.text

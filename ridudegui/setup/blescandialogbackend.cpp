@@ -57,7 +57,7 @@ BleScanDialogBackend::BleScanDialogBackend(QObject* parent, velomira::ble::BleCo
     connect(m_discovery, &velomira::ble::BleDeviceDiscovery::deviceDiscovered, this,
             &BleScanDialogBackend::onDeviceDiscovered);
     connect(m_discovery, &velomira::ble::BleDeviceDiscovery::scanFinished, this, [this] {
-        setStatus(tr("Scan finished — %1 device(s).").arg(m_devices.size()));
+        setStatus(tr("Scan finished — %1 device(s).", nullptr, int(m_devices.size())).arg(m_devices.size()));
         m_scanEnabled = true;
         emit uiStateChanged();
     });

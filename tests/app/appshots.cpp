@@ -8,6 +8,7 @@
 #include "config/credentialstore.h"
 #include "config/themes.h"
 #include "config/velomirasettings.h"
+#include "i18n/translations.h"
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
     // The pictures show the sections as a signed-in rider who has been through the first-run wizard.
     velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
-    // As main does, before any window exists: the pages are drawn in the rider's theme.
+    // As main does, before any window exists: the pages are drawn in the rider's language and theme.
+    velomira::i18n::installTranslations(app, velomira::config::VelomiraSettings().language());
     velomira::config::applyTheme(app, velomira::config::VelomiraSettings().themeId());
 
     auto state = std::make_unique<velomira::app::ApplicationState>(

@@ -193,6 +193,22 @@ private slots:
         QCOMPARE(QuantityPrinter::formatEnergy(kilojoules), text.replace('_', QChar(0x00A0)));
     }
 
+    // A power's figure and unit stay on one line where a text wraps.
+    void powers_data()
+    {
+        QTest::addColumn<int>("watts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "0_W";
+        QTest::newRow("a ride's average") << 215 << "215_W";
+        QTest::newRow("no grouping") << 1250 << "1250_W";
+    }
+    void powers()
+    {
+        QFETCH(int, watts);
+        QFETCH(QString, text);
+        QCOMPARE(QuantityPrinter::formatPower(watts), text.replace('_', QChar(0x00A0)));
+    }
+
     void rideCounts_data()
     {
         QTest::addColumn<int>("rides");

@@ -1,15 +1,18 @@
 // Runs tst_*.qml files (the folders given with -input) against the module
-// "velomira" with the application's fonts and the Fusion style, as the program
-// runs them, in a test profile. The ride HUD's tests also get a workout player
+// "velomira" with the application's fonts, English translation and the Fusion
+// style, as the program runs them, in a test profile. The ride HUD's tests also get a workout player
 // to attach and a way to choose the settings a controller reads; the save
 // window's, a save whose figures they set (velomira.testing's TestSaveRide),
-// and the create-course window's, a range that counts its picture requests
-// (TestCourseRange).
+// the create-course window's, a range that counts its picture requests
+// (TestCourseRange); the end-of-ride window's, a web ride just ridden, which
+// asks for the rider's rating (TestEndRun).
 #include "config/velomirasettings.h"
+#include "i18n/translations.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/saveridedialogbackend.h"
 #include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
@@ -114,6 +117,51 @@ private:
     int m_refreshes = 0;
 };
 
+// The end of ten minutes on a web ride: the dialog asks for a rating.
+class TestEndRun : public velomira::ridudegui::EndRunDialogBackend
+{
+    Q_OBJECT
+
+public:
+    TestEndRun()
+        : EndRunDialogBackend(arguments())
+    {
+    }
+
+private:
+    // The back-end keeps a reference to its arguments.
+    static const velomira::ride::EndRunDialogArguments& arguments()
+    {
+        static const velomira::ride::EndRunDialogArguments shared = [] {
+            using namespace velomira::model;
+            const RealLifeVideoDetails details(42, "c.vmrt", "Col", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
+                                               false, false, RealLifeVideoFileType::WEB, QUrl(), false, RideType::ROAD,
+                                               25.0);
+            const RealLifeVideo ride(details, {}, {Course::createCompleteDistanceCourse("Full", 4800)},
+                                     {DistanceMappingEntry(0, 0, 0.5)}, Profile(), {}, {}, {});
+            velomira::ride::EndRunDialogArguments made;
+            made.startModel = RideStartModel::forSimModeRide(ride, Course::createCompleteDistanceCourse("Full", 4800),
+                                                             {}, false, 0, false);
+            made.phase = ActivityPhase::RIDE;
+            ActivityFile activity("Col", "Full", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), true);
+            for (int s = 0; s <= 600; ++s)
+                activity.addSample(ActivitySample::builder(std::chrono::seconds(s))
+                                       .type(ActivitySample::RIDE)
+                                       .power(200)
+                                       .speed(8.0)
+                                       .distance(s * 8.0)
+                                       .distanceOnTrack(s * 8.0)
+                                       .altitude(100)
+                                       .build());
+            made.activityFile = activity;
+            made.riderWeightKg = 70;
+            made.ftp = 250;
+            return made;
+        }();
+        return shared;
+    }
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -124,8 +172,11 @@ public slots:
         m_env = std::make_unique<velomira::test::TestEnvironment>();
         qmlRegisterType<TestSaveRide>("velomira.testing", 1, 0, "TestSaveRide");
         qmlRegisterType<TestCourseRange>("velomira.testing", 1, 0, "TestCourseRange");
+        qmlRegisterType<TestEndRun>("velomira.testing", 1, 0, "TestEndRun");
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         velomira::util::registerFonts();
+        // The screens read as the program shows them: English with its plural forms.
+        velomira::i18n::installTranslations(*QCoreApplication::instance(), QStringLiteral("en"));
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {

@@ -46,21 +46,24 @@ private slots:
         QVERIFY(storage.isValid());
         const QString disk = diskOf(folder);
         QVERIFY2(disk.startsWith(storage.rootPath()), qPrintable(disk));
-        const QLocale locale;
+        // Each size keeps its unit on its line where the message wraps.
+        const auto size = [locale = QLocale()](qint64 bytes) {
+            return locale.formattedDataSize(bytes).replace(QLatin1Char(' '), QChar(0x00A0));
+        };
+        QVERIFY(!diskFullMessage(folder, 3 * 1048576 + 5, 4096).contains(QLocale().formattedDataSize(4096)));
         QCOMPARE(diskFullMessage(folder, 3 * 1048576 + 5, 4096),
                  QStringLiteral("The disk %1 is full: saving to %2 needs %3 of free space, but only %4 is free.")
-                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(3 * 1048576 + 5),
-                          locale.formattedDataSize(4096)));
+                     .arg(disk, QDir::toNativeSeparators(folder), size(3 * 1048576 + 5), size(4096)));
         QCOMPARE(diskFullMessage(folder, 10, -1),
                  QStringLiteral("The disk %1 is full: saving to %2 needs %3 of free space.")
-                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(10)));
+                     .arg(disk, QDir::toNativeSeparators(folder), size(10)));
         // A failed write is only turned into it when it failed for want of room.
         QVERIFY(diskFullMessageForFailedWrite(folder, QFileDevice::ResourceError, 10).startsWith("The disk " + disk));
         QCOMPARE(diskFullMessageForFailedWrite(folder, QFileDevice::WriteError, 10), QString());
         // A write of unknown size cannot be written at all.
         QCOMPARE(diskFullMessage(folder, 0, 4096),
                  QStringLiteral("The disk %1 is full: %2 cannot be written; only %3 is free.")
-                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(4096)));
+                     .arg(disk, QDir::toNativeSeparators(folder), size(4096)));
     }
 
     // A disk lacks room for what it cannot hold; the message is only given then.

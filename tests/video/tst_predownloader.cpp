@@ -335,9 +335,12 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("The disk %1 is full: saving to %2 needs ")
                                         .arg(disk, QDir::toNativeSeparators(f.videoFolder()))),
                  qPrintable(message));
-        // The four missing segments.
-        QVERIFY2(message.contains(QLocale().formattedDataSize(3 * kSeg + 100000)), qPrintable(message));
-        QVERIFY2(message.contains(QLocale().formattedDataSize(4096)), qPrintable(message));
+        // The four missing segments, each size kept on one line with its unit.
+        const auto size = [](qint64 bytes) {
+            return QLocale().formattedDataSize(bytes).replace(QLatin1Char(' '), QChar(0x00A0));
+        };
+        QVERIFY2(message.contains(size(3 * kSeg + 100000)), qPrintable(message));
+        QVERIFY2(message.contains(size(4096)), qPrintable(message));
         // Stopped at the first failed write instead of trying five times.
         QVERIFY(f.video->totalSegmentRequests() <= 4);
         QCOMPARE(f.segmentFilesOnDisk(), 1);

@@ -577,6 +577,21 @@ private:
         return -1;
     }
 
+    // The row of the web rides' Show picker that lists the completed rides.
+    static constexpr int kCompletedRidesOption = 4;
+
+    // Picks a row of the web rides' Show picker as a rider does; false until the picker is there.
+    bool pickShowOption(int index)
+    {
+        QQuickItem* tab = shellItem(QStringLiteral("webCatalogTab"));
+        auto* combo = tab ? tab->findChild<QQuickItem*>(QStringLiteral("completedCombo")) : nullptr;
+        if (!combo)
+            return false;
+        combo->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(combo, "activated", Qt::QueuedConnection, Q_ARG(int, index));
+        return true;
+    }
+
     // Whether the ride is the catalogue's current row; asks for it if not.
     // A change of the list's rows selects its first ride again (the
     // catalogue's rule), so the pick is made again until the list settles.
@@ -918,13 +933,16 @@ private:
         add(QStringLiteral("recent rides"), 60000, [this] { return rideOnHome(); });
         add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
         if (!m_shots.isEmpty()) {
-            // Rides and its pane as the saved ride left them.
-            add(QStringLiteral("Rides after the save"), 30000, [this] {
+            // Rides showing the rides the rider completed: the one ridden to
+            // its end is among them now, picked with its pane beside it.
+            add(QStringLiteral("Rides I have completed"), 30000, [this] {
                 showPage("pageRides");
-                return rideIsPicked();
+                return pickShowOption(kCompletedRidesOption);
             });
-            add(QStringLiteral("Rides after the save drawn"), 30000,
-                settle(30, [this] { shot(QStringLiteral("rides-after")); }));
+            add(QStringLiteral("the ridden ride among the completed"), 30000, [this] { return rideIsPicked(); });
+            add(QStringLiteral("completed rides drawn"), 30000,
+                settle(30, [this] { shot(QStringLiteral("rides-completed-after-the-save")); }));
+            add(QStringLiteral("all rides again"), 30000, [this] { return pickShowOption(0); });
         }
         addPickRide(false);
         add(QStringLiteral("my activities"), 60000, [this] {

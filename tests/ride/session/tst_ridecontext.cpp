@@ -564,7 +564,7 @@ private slots:
         context->run()->simulation()->finishRide(true);
         QVERIFY(f.screenCalls.last().startsWith("boundary Segment complete|Next up: Col|5|1"));
         const QString summary = context->buildSegmentSummary();
-        QVERIFY2(QRegularExpression("^\\d+\\.\\d\\d km  ·  0:0\\d  ·  \\d+ W avg$").match(summary).hasMatch(),
+        QVERIFY2(QRegularExpression("^\\d+\\.\\d\\d\u00a0km  ·  0:0\\d  ·  \\d+\u00a0W avg$").match(summary).hasMatch(),
                  qPrintable(summary));
     }
 

@@ -45,7 +45,10 @@ QList<State> challengesStates()
             list << State{"challenges", QLatin1String(name) + QLatin1String(size.name), "ChallengesScreen.qml",
                           withSize, themed, false, {}, true};
         }
-    list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}, true};
+    // Tall enough for the leaderboard's rows below the rides, in every theme.
+    list << State{
+        "challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}, {"height", 1560}}, true, false, {},
+        true};
     list << State{"challenges",
                   "detail-failed",
                   "ChallengesScreen.qml",

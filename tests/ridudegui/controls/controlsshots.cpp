@@ -46,6 +46,14 @@ QList<State> controlsStates()
     list << State{"controls", "focus-ring-quiet", "FocusRings.qml", {{"focused", "quiet"}}, false, false, {}};
     list << State{"controls", "focus-ring-primary", "FocusRings.qml", {{"focused", "primary"}}, false, false, {}};
     list << State{"controls", "focus-ring-soft", "FocusRings.qml", {{"focused", "soft"}}, false, false, {}};
+    for (const char* kind : {"check", "radio", "segment", "tab", "slider", "range-handle", "flag"})
+        list << State{"controls",
+                      QStringLiteral("focus-ring-%1").arg(QLatin1String(kind)),
+                      "FocusRings.qml",
+                      {{"focused", kind}},
+                      QByteArray(kind) == "range-handle",
+                      false,
+                      {}};
     list << State{"controls", "inputs", "Inputs.qml", {}, true, false, {}};
     list << State{"controls", "settings-card", "SettingsCard.qml", {}, true, false, {}};
     list << State{"controls", "settings-card-narrow-stacked", "SettingsCard.qml", {{"cardWidth", 460}}, true,

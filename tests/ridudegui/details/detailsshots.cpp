@@ -296,6 +296,20 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
          true,
          [](Scene& s) { s.catalogue.webBackend()->applyNameFilter(QStringLiteral("Ventoux")); }},
         {"short-window-scrolls", {1280, 600}, true, [&](Scene& s) { s.pick(alpe); }},
+        // Tab on Select ride: the ring stands outside the accent in every theme.
+        {"tabbed-to-select-ride",
+         {1280, 820},
+         true,
+         [&](Scene& s) {
+             s.pick(alpe);
+             auto* button = s.page->findChild<QQuickItem*>(QStringLiteral("selectRide"));
+             QQuickWindow* window = button ? button->window() : nullptr;
+             for (int tries = 0; window && tries < 100 && !button->property("visualFocus").toBool(); ++tries) {
+                 window->requestActivate();
+                 button->forceActiveFocus(Qt::TabFocusReason);
+                 wait(20);
+             }
+         }},
         {"narrow-pane", {1000, 820}, false, [&](Scene& s) { s.pick(alpe); }},
         {"compact",
          {900, 480},

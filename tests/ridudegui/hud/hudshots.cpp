@@ -1,5 +1,5 @@
-// The ride HUD: every preset with and without a workout, docked, in a column
-// and with a message.
+// The ride HUD: every preset of a free ride and the workout's bar, docked, in
+// a column and with a message.
 #include "screenshots/shotregistry.h"
 
 #include "config/activitymetrics.h"
@@ -102,7 +102,7 @@ QList<State> hudFrameStates()
                         false,
                         false,
                         rideHud("full", false, false, false, theme)};
-    scenes << State{"ride-hud", "full-workout", "RideHud.qml", {}, false, false, rideHud("full", true, false)};
+    scenes << State{"ride-hud", "workout", "RideHud.qml", {}, false, false, rideHud("full", true, false)};
     scenes << State{"ride-hud",
                     "vertical-with-message",
                     "RideHud.qml",
@@ -129,11 +129,11 @@ QList<State> hudFrameStates()
 QList<State> hudStates()
 {
     QList<State> one;
-    for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
-                                 QStringLiteral("route")}) {
+    for (const QString& preset :
+         {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"), QStringLiteral("route")})
         one << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
-        one << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
-    }
+    // A workout's bar holds the workout's own figures whatever the preset: one picture of it.
+    one << State{"ride-hud", "workout", "RideHud.qml", {}, false, false, rideHud("full", true, false)};
     // Every HUD theme over the video, where a bright frame tests its panel and outlines.
     for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("daylight")}) {
         one << State{"ride-hud",
@@ -144,7 +144,7 @@ QList<State> hudStates()
                      false,
                      rideHud("full", false, false, false, theme)};
         one << State{"ride-hud",
-                     "full-workout-" + theme,
+                     "workout-" + theme,
                      "RideHud.qml",
                      {},
                      false,

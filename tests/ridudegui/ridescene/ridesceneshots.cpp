@@ -317,7 +317,7 @@ QList<State> rideSceneStates()
                   rideScene(false, [](RideGuiControl& control) {
                       control.setQueueBadgeText(QStringLiteral("Segment 1 of 3"));
                       control.showQueueBoundary(QStringLiteral("Segment 1 of 3 finished"),
-                                                QStringLiteral("12.40 km in 0:25:10 \u00b7 avg 215 W"),
+                                                QStringLiteral("12.40\u00a0km  \u00b7  25:10  \u00b7  215\u00a0W avg"),
                                                 QStringLiteral("Next: Col du Galibier \u2014 Full course (18.1 km)"), 5,
                                                 true);
                   })};

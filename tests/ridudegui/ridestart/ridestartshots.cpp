@@ -517,7 +517,7 @@ QList<State> rideStartStates()
     const QString diskFull = QStringLiteral(
         "The ride file could not be written to the rides folder. Velomira keeps a copy of the ride and writes the "
         "file the next time it starts. Check the rides folder in <a href=\"velomira:settings/general\">Settings → "
-        "General</a>.<br><br>The disk /home/rider/Velomira/Rides is full: it needs 2.4 MB more.");
+        "General</a>.<br><br>The disk /home/rider/Velomira/Rides is full: it needs 2.4\u00a0MB more.");
     const QString uploadsFailed = QStringLiteral(
         "Could not upload the activity to: Strava, TrainingPeaks.<br><br>Your ride is saved locally. These uploads "
         "will be retried automatically the next time Velomira starts. If a service keeps failing, try re-connecting "

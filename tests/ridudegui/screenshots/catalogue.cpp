@@ -10,18 +10,23 @@
 // and then only its pictures whose "screen--state" name matches --states, when given.
 // --theme draws the states that follow the colour theme in the themes named only.
 // It exits with 1 when a picture could not be drawn, failed its state's check,
-// or the renderer is not the one asked for.
+// repeats another picture of its screen though its name says another state,
+// or the renderer is not the one asked for. --index reads every picture of
+// the folder for such repeats as it writes the index.html.
 #include "shotfiles.h"
 #include "shotregistry.h"
 
 #include "config/themes.h"
+#include "i18n/translations.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "util/desktop/displayhelpers.h"
 #include "util/desktop/flagprovider.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QQmlEngine>
@@ -111,6 +116,27 @@ QString sameInEveryTheme(const QString& outDir, const QStringList& names)
     return QStringLiteral("the same picture in every colour theme: draw it once, unthemed");
 }
 
+// The pictures of OUTDIR written since `since`, by name.
+QStringList picturesSince(const QString& outDir, const QDateTime& since)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(outDir).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files)
+        if (file.lastModified() >= since)
+            names << file.completeBaseName();
+    return names;
+}
+
+// Each picture that repeats another though its name says another state; how many.
+int reportRepeatedPictures(const QString& outDir, const QStringList& names)
+{
+    int faults = 0;
+    for (const auto& [name, other] : repeatedPictures(outDir, names))
+        faults += reportShotProblems(
+            {QStringLiteral("the same picture as %1: it shows nothing of its own state").arg(other)}, outDir, name);
+    return faults;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,8 +151,13 @@ int main(int argc, char** argv)
     QQuickWindow::setGraphicsApi(softwarePass ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
-        return writeIndex(args.at(2));
+    // With the index, every picture of the folder is read for repeats: the
+    // whole program's pages and the demo's journey too.
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--index")) {
+        const int repeats =
+            reportRepeatedPictures(args.at(2), picturesSince(args.at(2), QDateTime::fromMSecsSinceEpoch(0)));
+        return writeIndex(args.at(2)) == 0 && repeats == 0 ? 0 : 1;
+    }
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] "
                              "[--theme ID[,ID...]] | --index OUTDIR\n");
@@ -146,12 +177,16 @@ int main(int argc, char** argv)
     // keeps the catalogue from asking the real host for one.
     velomira::util::FlagProvider::instance().setStaticFileHost(QStringLiteral("http://127.0.0.1:9"));
     velomira::util::registerFonts();
+    // The pictures read as the program's screens do, in English with its plural forms.
+    velomira::i18n::installTranslations(app, QStringLiteral("en"));
     QFont font(QStringLiteral("Inter"));
     font.setPointSize(10);
     QApplication::setFont(font);
 
     if (!rendererIsRight(softwarePass))
         return 1;
+    // The pictures this run writes, for the check that each shows its own state.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     const QList<ShotGroup> groups = shotGroups();
@@ -220,5 +255,6 @@ int main(int argc, char** argv)
             if (group.draw && wanted(group.name))
                 failures += group.draw(app, outDir);
     }
+    failures += reportRepeatedPictures(outDir, picturesSince(outDir, started));
     return failures == 0 ? 0 : 1;
 }

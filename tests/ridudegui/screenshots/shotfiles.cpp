@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPalette>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 QString shotName(const QString& name, bool themed, const QByteArray& themeId)
@@ -348,6 +350,62 @@ QStringList contrastProblemsOf(QQuickWindow& window)
 }
 
 } // namespace
+
+QList<std::pair<QString, QString>> repeatedPictures(const QString& outDir, const QStringList& names)
+{
+    struct Shot
+    {
+        QString name;
+        QImage image;
+        QImage thumbnail;
+    };
+    // By screen and size: only those could repeat each other.
+    QMap<QString, QList<Shot>> groups;
+    for (const QString& name : names) {
+        const QImage image =
+            QImage(QDir(outDir).filePath(name + QStringLiteral(".png"))).convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            continue;
+        const QString key =
+            name.section(QStringLiteral("--"), 0, 0) + QStringLiteral("@%1x%2").arg(image.width()).arg(image.height());
+        groups[key].append({name, image, image.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+    }
+    // A picture a few pixels off another (a cursor's blink) is the same picture.
+    constexpr qsizetype fewPixels = 48;
+    const auto nearlyEqualThumbnails = [](const QImage& a, const QImage& b) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                    || std::abs(qBlue(p) - qBlue(q)) > 2)
+                    return false;
+            }
+        return true;
+    };
+    const auto differingPixels = [](const QImage& a, const QImage& b) {
+        qsizetype differing = 0;
+        for (int y = 0; y < a.height() && differing <= fewPixels; ++y) {
+            const auto* l = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+            const auto* r = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+            for (int x = 0; x < a.width(); ++x)
+                differing += l[x] != r[x] ? 1 : 0;
+        }
+        return differing;
+    };
+    QList<std::pair<QString, QString>> repeats;
+    for (const QList<Shot>& shots : std::as_const(groups)) {
+        for (qsizetype i = 1; i < shots.size(); ++i) {
+            for (qsizetype j = 0; j < i; ++j) {
+                if (nearlyEqualThumbnails(shots[i].thumbnail, shots[j].thumbnail)
+                    && differingPixels(shots[i].image, shots[j].image) <= fewPixels) {
+                    repeats.append({shots[i].name, shots[j].name});
+                    break;
+                }
+            }
+        }
+    }
+    return repeats;
+}
 
 int reportShotProblems(const QStringList& problems, const QString& outDir, const QString& name)
 {

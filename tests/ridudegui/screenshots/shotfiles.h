@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+
+#include <utility>
 
 class QByteArray;
 class QImage;
@@ -64,6 +67,12 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
 // The same reading of every text's contrast alone, for states whose layout
 // is not checked; a page without its back-ends fails it too.
 int checkTextContrast(QQuickWindow& window, const QString& outDir, const QString& name);
+
+// The pictures among OUTDIR/<name>.png that repeat another of the same
+// screen and size but for a few pixels (a blinking cursor), as pairs of
+// names, the later first: a state whose picture is another's shows nothing
+// of what its own name says.
+QList<std::pair<QString, QString>> repeatedPictures(const QString& outDir, const QStringList& names);
 
 // Reports a drawer's own findings about a picture as the checks above report
 // theirs (OUTDIR/layout-problems.txt); returns how many there are.

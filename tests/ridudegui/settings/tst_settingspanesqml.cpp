@@ -427,6 +427,18 @@ private slots:
         QTRY_VERIFY2(qAbs(storedValue() - stored) < 0.051, qPrintable(QString::number(storedValue())));
         QCOMPARE(input->property("text").toString(), shown);
         QCOMPARE(spin->property("rangeNote").toString(), note);
+        // The note never covers the box Tab went on to, where the rider types next.
+        if (!note.isEmpty()) {
+            auto* tip = spin->findChild<QObject*>(QStringLiteral("rangeNote"));
+            QVERIFY(tip);
+            QTRY_VERIFY(tip->property("opened").toBool());
+            QQuickItem* next = m_view->activeFocusItem();
+            QVERIFY(next);
+            const QRectF noteArea(tip->property("x").toReal(), tip->property("y").toReal(),
+                                  tip->property("width").toReal(), tip->property("height").toReal());
+            const QRectF nextArea = next->mapRectToItem(spin, next->boundingRect());
+            QVERIFY2(!noteArea.intersects(nextArea), qPrintable(next->objectName()));
+        }
     }
 
     // A stored weight shows whole in either unit, also when the unit changes while the pane is

@@ -559,6 +559,9 @@ QList<State> setupStates()
         false,
         wizard(saved, [](FirstRunWizardBackend& backend) { backend.setUnitSystem(QStringLiteral("Imperial")); })};
     list << State{"setup-wizard", "sensors-none-yet", "FirstRunWizard.qml", {{"page", 2}}, false, false, wizard({})};
+    // Tab on Next: the ring stands outside the accent, in every theme.
+    list << State{"setup-wizard", "tabbed-to-next", "FirstRunWizard.qml", {{"page", 3}, {"tabTo", "wizardNext"}}, true,
+                  false,          wizard(saved)};
     list << State{"setup-wizard",
                   "ride-display-compact-overlay",
                   "FirstRunWizard.qml",

@@ -231,6 +231,40 @@ private slots:
                  note);
     }
 
+    // A weight typed out of range is set to the nearest and the box says so;
+    // the note never covers the box the focus went on to, nor stays on the
+    // one still being typed in.
+    void weightNoteLeavesTheNextBoxInSight_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("Tab to the bike's weight") << int(Qt::Key_Tab) << QStringLiteral("bikeWeightSb");
+        QTest::newRow("Return, staying in the box") << int(Qt::Key_Return) << QStringLiteral("riderWeightSb");
+    }
+    void weightNoteLeavesTheNextBoxInSight()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        show();
+        click("wizardNext");
+        auto* rider = qobject_cast<QQuickItem*>(item("riderWeightSb"));
+        auto* input = rider->property("contentItem").value<QQuickItem*>();
+        input->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(QMetaObject::invokeMethod(input, "selectAll"));
+        QTest::keyClick(m_view.get(), Qt::Key_0);
+        QTest::keyClick(m_view.get(), Qt::Key(key));
+        auto* note = rider->findChild<QObject*>(QStringLiteral("rangeNote"));
+        QVERIFY(note);
+        QTRY_VERIFY(note->property("opened").toBool());
+        QCOMPARE(note->property("text").toString(),
+                 QStringLiteral("0 is out of range (40.0 kg to 200.0 kg): set to 40.0 kg."));
+        auto* box = qobject_cast<QQuickItem*>(item(qPrintable(focused)));
+        QVERIFY(box->hasActiveFocus());
+        const QRectF noteArea(note->property("x").toReal(), note->property("y").toReal(),
+                              note->property("width").toReal(), note->property("height").toReal());
+        QVERIFY2(!noteArea.intersects(box->mapRectToItem(rider, box->boundingRect())), qPrintable(focused));
+    }
+
     // Without its back-end the wizard is not made at all, and says what it lacks.
     void withoutBackEndNothingIsMade()
     {

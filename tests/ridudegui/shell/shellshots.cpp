@@ -70,6 +70,56 @@ public:
     Q_INVOKABLE void setActive(bool) {}
 };
 
+// The Home section's back-end before the feed shows a ride: nobody signed in
+// (the page asks for a sign-in), or a rider whose feed came with nothing yet
+// (the welcome card and its way to the rides).
+class HomeStandIn : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn MEMBER signedIn CONSTANT)
+    Q_PROPERTY(bool loaded MEMBER signedIn CONSTANT)
+    Q_PROPERTY(bool loading MEMBER no CONSTANT)
+    Q_PROPERTY(bool failed MEMBER no CONSTANT)
+    Q_PROPERTY(bool articleOpen MEMBER no CONSTANT)
+    Q_PROPERTY(QString riderName MEMBER riderName CONSTANT)
+    Q_PROPERTY(int scheduledCount MEMBER zero CONSTANT)
+    Q_PROPERTY(QVariantList recentRides MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList challenges MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList posts MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList scheduledRides MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList topRatedNotDone MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantMap heroRide MEMBER nothing CONSTANT)
+    Q_PROPERTY(QVariantMap level MEMBER nothing CONSTANT)
+    Q_PROPERTY(QVariantMap explorer MEMBER nothing CONSTANT)
+
+public:
+    explicit HomeStandIn(bool signedInRider)
+        : signedIn(signedInRider)
+        , riderName(signedInRider ? QStringLiteral("Sam Rider") : QString())
+    {
+    }
+    bool signedIn = false;
+    bool no = false;
+    int zero = 0;
+    QString riderName;
+    QVariantList none;
+    QVariantMap nothing;
+    Q_INVOKABLE void setActive(bool) {}
+    Q_INVOKABLE void refresh() {}
+    Q_INVOKABLE void requestSignIn() {}
+    Q_INVOKABLE void openArticle(const QString&) {}
+    Q_INVOKABLE bool openRide(int) { return true; }
+};
+
+std::function<void(QQmlContext*, QObject*)> homeFeed(bool signedIn)
+{
+    return [signedIn](QQmlContext* context, QObject* owner) {
+        auto* home = new HomeStandIn(signedIn);
+        home->setParent(owner);
+        setSceneProperty(context, QStringLiteral("home"), home);
+    };
+}
+
 // The Rides section's back-ends while the catalogue has not come in yet, as
 // the window shows them at start-up: over a ride manager with no ride.
 class CatalogueComing : public QObject
@@ -162,7 +212,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
         // Each page over back-ends as a rider's window has them: a page
         // without one is never shown.
         {"rides-catalogue-coming", {{"normalPage", 0}}, true, true, catalogueComing},
-        {"home-empty-page", {{"normalPage", 3}}, false},
+        {"home-empty-page", {{"normalPage", 3}}, false, true, homeFeed(true)},
         {"challenges-none-right-now", {{"normalPage", 4}}, false, true, noChallenges},
         {"settings-page", {{"normalPage", 6}}, false},
         {"offline-and-picking-a-road",
@@ -170,7 +220,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
          false,
          true,
          catalogueComing},
-        {"signed-out", {{"normalPage", 3}}, false, false},
+        {"signed-out", {{"normalPage", 3}}, false, false, homeFeed(false)},
         {"ride-waiting-for-the-database", {{"normalPage", 0}}, false, true, rideWaitingForStorage},
         {"ride-not-stored", {{"normalPage", 0}}, false, true, rideNotStored},
     };

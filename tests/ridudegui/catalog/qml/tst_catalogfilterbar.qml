@@ -152,6 +152,28 @@ Item {
             compare(findChild(f.bar, "catalogFound").text, data.text)
         }
 
+        // Without a ride in the tab (offline, nothing kept yet) the ranges
+        // claim no bounds: each reads a dash and its slider waits, disabled,
+        // while the count says what the list says.
+        function test_aTabWithoutRidesShowsNoRanges_data() {
+            return [{ tag: "web tab", web: true, values: ["elevValue", "diffValue", "timeValue"] },
+                    { tag: "local tab", web: false, values: ["elevValue", "timeValue"] }]
+        }
+        function test_aTabWithoutRidesShowsNoRanges(data) {
+            const m = createTemporaryObject(backendComponent, top, { webRides: data.web, sourceCount: 0, ridesFound: 0,
+                                                                    elevationGainMin: 10 })
+            const bar = createTemporaryObject(barComponent, top, { m: m, offline: true })
+            for (const name of data.values)
+                compare(findChild(bar, name).text, "\u2013", name)
+            for (const name of ["elevSlider", "timeSlider"])
+                verify(!findChild(bar, name).enabled, name)
+            compare(findChild(bar, "catalogFound").text, "0 rides found")
+            // The rides come: the ranges read theirs.
+            m.sourceCount = 12
+            verify(findChild(bar, "elevSlider").enabled)
+            compare(findChild(bar, "elevValue").text, "10 m \u2013 1000 m")
+        }
+
         function test_boundsMoveBothHandlesWithoutApplying() {
             const f = makeBar()
             const slider = findChild(f.bar, "elevSlider")

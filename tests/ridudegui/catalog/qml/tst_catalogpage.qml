@@ -138,7 +138,7 @@ Item {
                 { tag: "web list failed", tab: 0, total: 0, failed: true, title: "Couldn't load rides", button: "Try again",
                   body: "Try again in a moment" },
                 { tag: "web offline, loading", tab: 0, total: 0, loading: true, offline: true, title: "You're offline",
-                  button: "Try again", body: "needs an internet connection" },
+                  button: "Try again", body: "No web rides are kept on this computer yet" },
                 { tag: "web offline, failed", tab: 0, total: 0, failed: true, offline: true, title: "You're offline",
                   button: "Try again" },
                 { tag: "web signed out", tab: 0, total: 0, signIn: true, offline: true,
@@ -150,7 +150,10 @@ Item {
                 { tag: "local none", tab: 1, total: 0, timedOut: false, title: "No local video files yet",
                   button: "Browse Web Rides", body: "turn on \"Downloaded only\"" },
                 { tag: "local filtered", tab: 1, total: 3, timedOut: false, title: "No rides match your filters",
-                  button: "Reset filters", body: "You have 3 local video(s)" },
+                  button: "Reset filters", body: "You have 3 local videos" },
+                { tag: "one local video filtered out", tab: 1, total: 1, timedOut: false,
+                  title: "No rides match your filters", button: "Reset filters",
+                  body: "You have 1 local video, but it does not match" },
             ]
         }
         function test_emptyStateSaysWhyAndOffersTheWayOut(data) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import velomira
+import "../../FocusStops.js" as FocusStops
 
 // The Home page's frame, sections and pictures over a stand-in back-end.
 Item {
@@ -90,6 +91,53 @@ Item {
                 compare(findChild(page, "loadFailureText").text, data.offline
                         ? "You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides."
                         : "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+        }
+
+        // In a 1280x720 window Home is taller than its room: each stop Tab
+        // reaches (every button, tile and link a pointer reaches) scrolls into
+        // sight with the module's ring, down to the last card and back up.
+        function test_tabScrollsToEachStop() {
+            const feed = {
+                loaded: true,
+                heroRide: { rideID: 103, rideName: "Stelvio", distanceText: "21.5 km", imageUrl: "" },
+                recentRides: [1, 2, 3].map(id => ({ rideID: id, rideName: "Ride " + id, dateText: "1 Dec 2026",
+                                                    durationText: "45:03", distanceText: "20 km", imageUrl: "" })),
+                challenges: [{ challengeID: 31, name: "Alpine Week", daysLeft: 3, totalRides: 5, doneRides: 2 }],
+                topRatedNotDone: rides([105, 106, 107]),
+                scheduledRides: rides([108, 109]),
+                scheduledCount: 2,
+            }
+            const page = makePage(feed, 1196)
+            page.height = 720
+            const scroll = findChild(page, "homeScroll")
+            const flick = scroll.contentItem
+            waitForItemPolished(page)
+            verify(flick.contentHeight > flick.height + 400,
+                   "a page of " + flick.contentHeight + " in " + flick.height + " needs no scrolling")
+            page.forceActiveFocus()
+            const window = top.Window.window
+            const seen = []
+            let lowest = 0
+            for (let i = 0; i < 60; ++i) {
+                keyClick(Qt.Key_Tab)
+                const item = window.activeFocusItem
+                if (seen.indexOf(item) >= 0)
+                    break
+                seen.push(item)
+                const y = item.mapToItem(flick, 0, 0).y
+                const name = item.objectName || item.text || item.Accessible.name
+                verify(y >= 0 && y + item.height <= flick.height,
+                       "stop " + seen.length + " (" + name + ") out of sight at " + y)
+                waitForRendering(page)
+                compare(FocusStops.ringFault(item, page.color, grabImage(top), top), "", "stop " + seen.length + " (" + name + ")")
+                lowest = Math.max(lowest, flick.contentY)
+            }
+            verify(seen.length >= 8, seen.length + " stops")
+            verify(lowest > flick.height, "Tab never reached the lower cards")
+            keyClick(Qt.Key_Backtab)
+            const item = window.activeFocusItem
+            const y = item.mapToItem(flick, 0, 0).y
+            verify(y >= 0 && y + item.height <= flick.height, "Backtab's stop out of sight at " + y)
         }
 
         // A post that could not be loaded offers to ask again.

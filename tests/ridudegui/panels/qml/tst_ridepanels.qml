@@ -183,6 +183,20 @@ Item {
             compare(map.state, "off")
             compare(map.control.recorded, "street")
         }
+
+        // What the ride screen tells a rider whose M cannot show the map.
+        function test_unavailableTextSaysWhy_data() {
+            return [
+                { tag: "no tile service", host: "", text: "The map is off: no map tiles are set up on this computer" },
+                { tag: "tiles that fail", host: "http://tiles.example", text: "The map is off: its tiles could not be loaded" },
+                { tag: "tiles to show", host: "https://tiles.example", text: "" },
+            ]
+        }
+        function test_unavailableTextSaysWhy(data) {
+            const map = createTemporaryObject(liveMapComponent, top)
+            findChild(map, "liveTileMap").tileHost = data.host
+            compare(map.unavailableText, data.text)
+        }
     }
 
     Component {

@@ -327,11 +327,17 @@ Item {
             compare(help.visible, data.key === Qt.Key_H)
             if (data.key === Qt.Key_H) {
                 compare(help.opacity, 1)
-                // Pressed again while shown, it stays.
+                fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
+                // Pressed again while shown, it stays at full strength and its
+                // hiding starts over from the five seconds' wait.
+                const hiding = findChild(help, "helpHideSequence")
+                verify(hiding.running)
+                const restarts = spy(hiding, "runningChanged")
                 keyClick(Qt.Key_H)
                 verify(help.visible)
                 compare(help.opacity, 1)
-                fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
+                compare(restarts.count, 2)
+                verify(hiding.running)
             }
         }
 
@@ -399,6 +405,15 @@ Item {
             keyClick(Qt.Key_L)
             compare(findChild(s, "rideDialBar").showLap, true)
             compare(s.guiControl.queueTotalsShown, false)
+        }
+
+        // M on a ride without a map does nothing to the ride and says why.
+        function test_mapKeyWithoutAMapTellsWhy() {
+            const s = makeScene(false)
+            const modes = spy(s.guiControl, "mapModeAsStringChanged")
+            keyClick(Qt.Key_M)
+            compare(s.guiControl.topMessageText, "This ride has no map: it has no GPS track")
+            compare(modes.count, 0)
         }
 
         function test_queueTotalsOutsideAQueueOnlyTellWhy() {

@@ -13,6 +13,11 @@ Item {
         NavRail {}
     }
 
+    // The fields either side of a rail: Tab goes from one to the other.
+    TextInput { id: before; width: 10; height: 10; activeFocusOnTab: true }
+    Item { id: railSlot; width: 100; height: 900 }
+    TextInput { id: after; y: 890; width: 10; height: 10; activeFocusOnTab: true }
+
     function entries(n, firstPage) {
         const list = []
         for (let i = 0; i < n; ++i)
@@ -150,6 +155,24 @@ Item {
             verify(!flick.interactive)
             compare(bar.policy, ScrollBar.AlwaysOff)
             compare(bottomColumn.y + bottomColumn.height, 900 - 10)
+        }
+
+        // The rail is worked by the mouse: Tab and Backtab pass over every
+        // entry, the lights and the avatar, and a click leaves the focus where
+        // it was.
+        function test_tabPassesOverTheRail() {
+            const rail = createTemporaryObject(railComponent, railSlot, {
+                items: entries(4, 0), bottomItems: entries(3, 10), sensorLights: lights(2),
+                height: 900, userSignedIn: true, userName: "Sam Rider" })
+            waitForRendering(rail)
+            const window = top.Window.window
+            before.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(window.activeFocusItem, after)
+            keyClick(Qt.Key_Backtab)
+            compare(window.activeFocusItem, before)
+            mouseClick(rail, 40, 10 + 32)
+            compare(window.activeFocusItem, before)
         }
 
         function test_themeMenuSections() {
