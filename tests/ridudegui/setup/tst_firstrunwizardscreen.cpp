@@ -257,7 +257,7 @@ private slots:
         QVERIFY(note);
         QTRY_VERIFY(note->property("opened").toBool());
         QCOMPARE(note->property("text").toString(),
-                 QStringLiteral("0 is out of range (40.0 kg to 200.0 kg): set to 40.0 kg."));
+                 QStringLiteral("0 is out of range (45.0 kg to 400.0 kg): set to 45.0 kg."));
         auto* box = qobject_cast<QQuickItem*>(item(qPrintable(focused)));
         QVERIFY(box->hasActiveFocus());
         const QRectF noteArea(note->property("x").toReal(), note->property("y").toReal(),
