@@ -24,7 +24,7 @@ AbstractButton {
     implicitWidth: implicitContentWidth + rightPadding
     implicitHeight: implicitContentHeight + lineGap
     font.family: fontFamily !== "" ? fontFamily : application.font.family
-    font.pointSize: ThemeColors.fontLead
+    font.pointSize: ThemeColors.fontCalloutLarge
     font.weight: Font.Medium
 
     contentItem: Label {

@@ -25,7 +25,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.NoWrap
         color: pal.windowText
-        font.pointSize: ThemeColors.fontLead
+        font.pointSize: ThemeColors.fontCalloutLarge
         font.weight: Font.DemiBold
     }
 

@@ -314,7 +314,8 @@ class ThemeColors : public QObject
     // By role: fine print and units fontNano to fontFootnote; a label, a
     // caption or a list's second line fontSmall and fontCaption; running
     // text fontBody and fontBodyLarge; a lead line or a section's heading
-    // fontCallout to fontHeadlineLarge; a dialog's or a panel's title
+    // fontCallout to fontHeadlineLarge (a tab's word and a settings card's
+    // title fontCalloutLarge); a dialog's or a panel's title
     // fontTitleSmall to fontDisplaySmall; a page's title, a figure and the
     // name a page shows fontDisplay to fontHeroLarge; the big figures and
     // names over a picture fontPoster to fontBanner.
@@ -327,6 +328,7 @@ class ThemeColors : public QObject
     Q_PROPERTY(qreal fontBody READ fontBody NOTIFY changed) // +0 pt
     Q_PROPERTY(qreal fontBodyLarge READ fontBodyLarge NOTIFY changed) // +0.5 pt
     Q_PROPERTY(qreal fontCallout READ fontCallout NOTIFY changed) // +1 pt
+    Q_PROPERTY(qreal fontCalloutLarge READ fontCalloutLarge NOTIFY changed) // +1.5 pt
     Q_PROPERTY(qreal fontLead READ fontLead NOTIFY changed) // +2 pt
     Q_PROPERTY(qreal fontLeadLarge READ fontLeadLarge NOTIFY changed) // +2.5 pt
     Q_PROPERTY(qreal fontHeadline READ fontHeadline NOTIFY changed) // +3 pt
@@ -498,6 +500,7 @@ public:
     static qreal fontBody() { return fontStep(0); }
     static qreal fontBodyLarge() { return fontStep(0.5); }
     static qreal fontCallout() { return fontStep(1); }
+    static qreal fontCalloutLarge() { return fontStep(1.5); }
     static qreal fontLead() { return fontStep(2); }
     static qreal fontLeadLarge() { return fontStep(2.5); }
     static qreal fontHeadline() { return fontStep(3); }

@@ -739,8 +739,12 @@ private slots:
             ++sizes;
         }
         QVERIFY(sizes > 5);
-        QCOMPARE(colors.property("fontBody").toReal(), QGuiApplication::font().pointSizeF());
-        QCOMPARE(colors.property("fontHeadline").toReal(), QGuiApplication::font().pointSizeF() + 3);
+        const qreal body = QGuiApplication::font().pointSizeF();
+        // Steps the shared controls are drawn at, by their screens' offsets.
+        const std::pair<const char*, qreal> steps[] = {
+            {"fontFootnote", -1.5}, {"fontBody", 0}, {"fontCalloutLarge", 1.5}, {"fontLead", 2}, {"fontHeadline", 3}};
+        for (const auto& [name, offset] : steps)
+            QVERIFY2(qFuzzyCompare(colors.property(name).toReal(), body + offset), name);
     }
 
     // The dim layer under a modal sheet: black, deeper on a dark theme.
