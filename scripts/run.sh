@@ -55,6 +55,9 @@ name_port() {
 }
 end_service() {
   kill "$service_pid" 2>/dev/null || true
+  # Reaped before this run ends: until then it still answers to kill -0, and a
+  # run beside this one would name it again in service.port as it ends.
+  wait "$service_pid" 2>/dev/null || true
   rm -f "$own_port_file" "$port_file.tmp.$$"
   if [ -n "$port" ] && [ "$(head -n1 "$port_file" 2>/dev/null)" = "$port" ]; then
     if [ -n "$previous_pid" ] && kill -0 "$previous_pid" 2>/dev/null; then

@@ -20,11 +20,15 @@ printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/install-deps.sh"
 printf '#!/usr/bin/env bash\nexit 0\n' >"$root/scripts/build.sh"
 build="$work/build-app"
 mkdir -p "$build/tests/support/web" "$build/app"
-# The demo service: its port is its process number moved up, then it waits to be ended.
+# The demo service: its port is its process number moved up, then it waits to
+# be ended, and takes a moment to end, as a loaded machine makes any process do.
 cat >"$build/tests/support/web/velomira_demoservice" <<'STUB'
 #!/usr/bin/env bash
 echo "$((20000 + $$ % 30000))"
-exec sleep 600
+sleep 600 &
+waiting=$!
+trap 'sleep 0.3; kill "$waiting"; exit 0' TERM
+wait
 STUB
 # The program: ends once the file HOLD names exists, at once without HOLD.
 cat >"$build/app/velomira" <<'STUB'
