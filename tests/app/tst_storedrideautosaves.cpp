@@ -397,7 +397,7 @@ private slots:
         ActivityDatabase database(manager, folder.path());
         ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
         const velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(autoSaves, database, true);
-        QVERIFY(outcome.stored.isEmpty() && outcome.waiting.isEmpty());
+        QVERIFY(outcome.stored.isEmpty() && outcome.waiting.isEmpty() && outcome.refused.isEmpty());
         QCOMPARE(velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true), 0);
         velomira::util::AutoSaveRecoverer recoverer(autoSaves);
         QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
@@ -509,6 +509,105 @@ private slots:
         // What stood at the link's end is left as it was.
         if (plant != "zero")
             QVERIFY(QFileInfo(pipe).exists() || plant == "fifo");
+    }
+
+    // A ride to store that the database refuses for a reason room does not
+    // mend waits no more: it comes back once as a ride file from its longest
+    // copy, its note and copies go, and the next start finds nothing. Until
+    // that file can be written, the note and the copies stay. A ride from a
+    // file that carries the id of another stored ride is no such refusal:
+    // it is stored, without the id.
+    void noteTheDatabaseRefusesEndsItsWait_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("its ride's id held by another ride") << "id of another ride";
+        QTest::newRow("refused by the database") << "refused";
+        QTest::newRow("refused, the rides folder cannot be written") << "refused, no ride file";
+    }
+
+    void noteTheDatabaseRefusesEndsItsWait()
+    {
+        QFETCH(QString, refusal);
+
+        QTemporaryDir folder;
+        const QString rides = folder.filePath(QStringLiteral("Rides"));
+        velomira::config::VelomiraSettings().setTcxFolder(rides);
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        QVERIFY(writeCopy(folder.filePath(QStringLiteral("activity-autosave-20240305-070810.dat")),
+                          lakeRide(20, started.addMSecs(400))));
+        QVERIFY(
+            writeCopy(folder.filePath(QStringLiteral("activity-autosave-20240305-070850.dat")), lakeRide(30, started)));
+        velomira::ride::RideToStore noted = lakeNote(started);
+        DatabaseManager manager(folder.filePath(QStringLiteral("velomira.db")));
+        ActivityDatabase database(manager, folder.path());
+        if (refusal == "id of another ride") {
+            // As found: the largest id, no file type, beside a stored ride of that id.
+            noted.rideId = 2147483647;
+            noted.rideFileType = velomira::model::RealLifeVideoFileType::UNKNOWN;
+            ActivityFile other(QStringLiteral("Other"), QString(), started.addDays(-1), true);
+            for (int second = 0; second <= 10; ++second)
+                other.addSample(rideSample(second));
+            QVERIFY(database
+                        .saveActivity(webRide(2147483647, QStringLiteral("Other")), velomira::model::Course(), other,
+                                      QString(), velomira::model::ActivityMetaData(), 7, QStringLiteral("Anna"), 70)
+                        .id()
+                    > 0);
+        } else {
+            QSqlQuery trigger(manager.db());
+            QVERIFY(trigger.exec("CREATE TRIGGER refuse_lake BEFORE INSERT ON activity WHEN NEW.course_name = 'Full' "
+                                 "BEGIN SELECT RAISE(ABORT, 'this ride is refused'); END"));
+        }
+        QVERIFY(!velomira::ride::writeRideToStore(folder.path(), noted).isEmpty());
+        if (refusal == "refused, no ride file") {
+            QFile blocker(rides);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
+        velomira::util::AutoSaveRecoverer recoverer(autoSaves);
+        QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        if (refusal == "refused, no ride file") {
+            QCOMPARE(outcome.waiting.size(), 1);
+            QVERIFY(outcome.waitingForRoom);
+            QVERIFY(outcome.refused.isEmpty());
+            velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true);
+            recoverer.checkAutoSave();
+            QCOMPARE(recovered.count(), 0);
+            QCOMPARE(autoSaves.pendingAutoSaveFiles().size(), 2);
+            QCOMPARE(velomira::ride::rideToStoreNotes(folder.path()).size(), 1);
+            // The next start, with the folder writable.
+            QVERIFY(QFile::remove(rides));
+            outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        }
+        QVERIFY(outcome.waiting.isEmpty());
+        velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true);
+        recoverer.checkAutoSave();
+        QCOMPARE(recovered.count(), 0);
+        QVERIFY(autoSaves.pendingAutoSaveFiles().isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(folder.path()).isEmpty());
+
+        if (refusal == "id of another ride") {
+            QCOMPARE(outcome.stored.size(), 1);
+            QVERIFY(outcome.refused.isEmpty());
+            QCOMPARE(count(manager, "SELECT count(*) FROM activity a JOIN ride r ON r.id = a.ride_id WHERE r.name = "
+                                    "'Lake' AND r.vmra_id IS NULL AND a.ride_duration_seconds = 29"),
+                     1);
+            QCOMPARE(count(manager, "SELECT count(*) FROM ride WHERE vmra_id = 2147483647 AND name = 'Other'"), 1);
+            return;
+        }
+        QVERIFY(outcome.stored.isEmpty());
+        QCOMPARE(outcome.refused.size(), 1);
+        QVERIFY2(outcome.refused.first().reason.contains("this ride is refused"),
+                 qPrintable(outcome.refused.first().reason));
+        QVERIFY(outcome.refused.first().ride.startsWith("Lake of "));
+        QCOMPARE(recordedSeconds(outcome.refused.first().rideFile), 30);
+        QCOMPARE(rideFilesIn(rides).size(), 1);
+        QCOMPARE(count(manager, "SELECT count(*) FROM activity"), 0);
+        // Never again.
+        outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        QVERIFY(outcome.stored.isEmpty() && outcome.waiting.isEmpty() && outcome.refused.isEmpty());
+        QCOMPARE(rideFilesIn(rides).size(), 1);
     }
 };
 
