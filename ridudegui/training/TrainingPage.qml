@@ -13,7 +13,7 @@ Rectangle {
     objectName: "page:Training"
 
     property QtObject t: null
-    // The same back-end, for its sign-in state.
+    // The same back-end, for its sign-in state and the files it could not import.
     readonly property var account: t
     property bool active: false
     // The computer has no network (the shell's offline banner shows).
@@ -824,6 +824,7 @@ Rectangle {
         TrainingWorkoutsPane {
             visible: page.shown === "workouts"
             t: page.t
+            refusedFilesMessage: page.account ? page.account.refusedFilesMessage : ""
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.maximumWidth: pageColumn.fullWidth ? Number.POSITIVE_INFINITY : 1400

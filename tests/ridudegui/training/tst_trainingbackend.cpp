@@ -780,6 +780,39 @@ private slots:
         m_backend->setWorkoutManager(nullptr);
     }
 
+    // A file of the folder that is no workout is missing from the rows; the pane names it with its
+    // reason, and says nothing once it reads whole.
+    void refusedFilesAreNamedWithTheirReason()
+    {
+        const QString folder = m_environment.filePath("refusing/Workouts");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeZwo(folder, "apple"));
+        QFile empty(folder + "/Cut.zwo");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Unable to import workout from file \\[.*/Cut.zwo\\]: "
+                                                              "the file is empty$"));
+        velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("refusing")),
+                                               m_environment.filePath("cache"),
+                                               std::make_unique<LibraryRequests>(QJsonObject()));
+        QSignalSpy changed(m_backend.get(), &TrainingBackend::refusedFilesMessageChanged);
+        m_backend->setWorkoutManager(&manager);
+        QCOMPARE(m_backend->refusedFilesMessage(), QString());
+        manager.fetchWorkouts();
+        m_backend->setActive(true);
+        QVERIFY(QTest::qWaitFor([&] { return !m_backend->refusedFilesMessage().isEmpty(); }, 5000));
+        QCOMPARE(m_backend->refusedFilesMessage(), "Could not import:\nCut.zwo: the file is empty");
+        QVERIFY(QTest::qWaitFor([&] { return keysOf(m_backend->workouts()) == QStringList{"mine:0=apple"}; }, 5000));
+
+        QVERIFY(QFile::remove(folder + "/Cut.zwo"));
+        QVERIFY(writeZwo(folder, "Cut"));
+        QVERIFY(QTest::qWaitFor([&] { return m_backend->refusedFilesMessage().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_backend->workouts().size() == 2; }, 5000));
+        QVERIFY(changed.count() >= 2);
+        m_backend->setWorkoutManager(nullptr);
+        QCOMPARE(m_backend->refusedFilesMessage(), QString());
+    }
+
     // The rider's own FTP, set in Settings while Training and Home are off
     // screen, is the one they show when they come back: the page reads the
     // FTP again on each stateChanged.

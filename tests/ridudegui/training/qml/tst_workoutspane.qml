@@ -485,6 +485,23 @@ Item {
             compare(note.text, "Add your own .zwo, .erg or .mrc files to /home/rider/Workouts and they appear here.")
         }
 
+        // A file of the rider's folder that was refused is named with its reason, among all and
+        // the rider's own workouts, not among the service's.
+        function test_refusedFilesNote() {
+            const pane = makePane(five)
+            const note = findChild(pane, "refusedFilesNote")
+            verify(!note.visible)
+            pane.refusedFilesMessage = "Could not import:\nHour.zwo: it is cut short"
+            verify(note.visible)
+            compare(note.text, "Could not import:\nHour.zwo: it is cut short")
+            pane.source = "velomira"
+            verify(!note.visible)
+            pane.source = "mine"
+            verify(note.visible)
+            pane.refusedFilesMessage = ""
+            verify(!note.visible)
+        }
+
         function test_count_data() {
             return [
                 { tag: "one", search: "easy", text: "1 workout" },
