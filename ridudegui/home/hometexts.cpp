@@ -180,7 +180,7 @@ QString HomeTexts::ridersOnline(int online, int riding)
     if (online <= 0)
         return {};
     const QString first = counted("%n rider(s) online", online);
-    return riding > 0 ? first + QStringLiteral("  \u00b7  ") + tr("%1 riding now").arg(riding) : first;
+    return riding > 0 ? first + QStringLiteral("  \u00b7  ") + tr("%1\u00a0riding now").arg(riding) : first;
 }
 
 QString HomeTexts::heroTag(const QString& reason, const QString& releaseText)

@@ -62,7 +62,7 @@ Item {
     readonly property color selectedText: Table.readableOn(selectionColor, [pal.text, pal.highlightedText,
                                                                             Qt.rgba(1, 1, 1, 1), Qt.rgba(0, 0, 0, 1)])
     readonly property string selectedSuffix: compact && selectedCount > 0
-                                             ? "  " + qsTr("(%1 selected)").arg(selectedCount) : ""
+                                             ? "  " + qsTr("(%1\u00a0selected)").arg(selectedCount) : ""
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link

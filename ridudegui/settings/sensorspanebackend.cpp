@@ -75,7 +75,7 @@ QString SensorsPaneBackend::simulationSettingLabel() const
     const auto group = NamedSensorConfigurationGroup::selectedConfigurationGroup(fixedPowerAllowed());
     switch (group.simulationSetting()) {
     case velomira::config::FIXED_POWER:
-        return tr("No power measurement. Power fixed to %1 watts.\nRoad Speed is calculated using this power.")
+        return tr("No power measurement. Power fixed to %1\u00a0watts.\nRoad Speed is calculated using this power.")
             .arg(group.fixedPower());
     case velomira::config::MEASURED_POWER:
         return tr("Power measured using power meter or smart trainer.\nRoad Speed is calculated using this power.");

@@ -1093,8 +1093,9 @@ Rectangle {
                                             font.pointSize: ThemeColors.fontCaption
                                         }
                                         Label {
-                                            text: page.joined([(page.p.missed || 0) > 0 ? qsTr("%1 missed").arg(page.p.missed) : "",
-                                                               (page.p.skipped || 0) > 0 ? qsTr("%1 skipped").arg(page.p.skipped) : ""])
+                                            objectName: "planMissed"
+                                            text: page.joined([(page.p.missed || 0) > 0 ? qsTr("%1\u00a0missed").arg(page.p.missed) : "",
+                                                               (page.p.skipped || 0) > 0 ? qsTr("%1\u00a0skipped").arg(page.p.skipped) : ""])
                                             color: ThemeColors.mutedText
                                             font.pointSize: ThemeColors.fontCaption
                                         }

@@ -189,7 +189,7 @@ private slots:
         QTest::newRow("one online, none riding") << "Anna" << true << 1 << 0 << "Welcome back, Anna"
                                                  << "1 rider(s) online";
         QTest::newRow("many online, some riding") << "  Anna  " << true << 12 << 3 << "Welcome back, Anna"
-                                                  << "12 rider(s) online  ·  3 riding now";
+                                                  << "12 rider(s) online  ·  3\u00a0riding now";
         QTest::newRow("no name, no one online") << "" << true << 0 << 5 << "Welcome back"
                                                 << "";
         QTest::newRow("blank name") << "   " << true << 2 << 0 << "Welcome back"

@@ -131,7 +131,7 @@ Item {
             const tag = findChild(card, "liveRidersTag")
             compare(tag.visible, data.ride.isWebRide)
             if (tag.visible)
-                compare(tag.children[0].children[1].text, "3 riding now")
+                compare(tag.children[0].children[1].text, "3\u00a0riding now")
         }
 
         function test_liveRidersTag_data() {

@@ -196,13 +196,17 @@ Item {
             compare(findChild(plans, "planFacts").text,
                     "<b>" + n + "</b>" + word("week", "weeks") + "  \u00b7  <b>" + n + "</b>" + word("ride / week", "rides / week"))
             for (const completed of [false, true]) {
-                fake.myPlan = { name: "Base", planID: 7, completed: completed, currentWeek: 1, weeks: 1, done: 0, total: n }
+                fake.myPlan = { name: "Base", planID: 7, completed: completed, currentWeek: 1, weeks: 1, done: 0, total: n,
+                                missed: n, skipped: n }
                 const mine = createTemporaryObject(pageComponent, top, { t: fake, width: 1200, height: 900, section: "mine" })
                 if (completed)
                     compare(findChild(mine, "finishedSessions").text,
                             "0 of " + n + word("session", "sessions") + " done. Great work -- ready for the next one?")
-                else
+                else {
                     compare(findChild(mine, "planSessions").text, "<b>0</b> of " + n + word("session", "sessions") + " done")
+                    compare(findChild(mine, "planMissed").text,
+                            n > 0 ? n + "\u00a0missed \u00b7 " + n + "\u00a0skipped" : "")
+                }
             }
             fake.categories = []
         }
