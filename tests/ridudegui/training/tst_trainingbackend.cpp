@@ -337,7 +337,8 @@ private slots:
         QCOMPARE(plan.value("sessions").toInt(), 4);
         const QVariantList weeks = m_backend->planWeeks();
         QCOMPARE(weeks.first().toMap().value("tss").toInt(), 86);
-        QCOMPARE(weeks.first().toMap().value("totalText").toString(), QString::fromUtf8("2 rides · 1 h 30 min · TSS 86"));
+        QCOMPARE(weeks.first().toMap().value("totalText").toString(),
+                 QString::fromUtf8("2 ride(s) · 1 h 30 min · TSS 86"));
         const QVariantMap lonely = weeks.at(1).toMap().value("sessions").toList().at(1).toMap();
         QVERIFY(!lonely.contains("key"));
         QCOMPARE(lonely.value("notes").toString(), "No workout.");
@@ -474,7 +475,7 @@ private slots:
         m_backend->skipSession(0);
         m_backend->unskipSession(-3);
         m_backend->saveSettings("skip", {1, 2});
-        QCOMPARE(m_backend->actionError(), "Pick at least 3 training days -- a week ahead has 3 rides.");
+        QCOMPARE(m_backend->actionError(), "Pick at least 3 training day(s) -- a week ahead has 3 ride(s).");
         QCOMPARE(state.size(), 1);
         m_backend->clearActionError();
         m_backend->clearActionError();
@@ -483,7 +484,7 @@ private slots:
         m_backend->openPlan("ftp-boost");
         QVERIFY(QTest::qWaitFor([this] { return !m_backend->planLoading(); }, 10000));
         m_backend->startPlan("2026-12-20", {2, 4, 6}, "keep");
-        QCOMPARE(m_backend->actionError(), "Pick at least 4 training days -- the busiest week has 4 rides.");
+        QCOMPARE(m_backend->actionError(), "Pick at least 4 training day(s) -- the busiest week has 4 ride(s).");
         QTest::qWait(50);
         QCOMPARE(m_web.service().allRequests().size(), count("requestMyTraining") + count("requestTrainingPlans")
                                                            + count("requestTrainingPlan"));

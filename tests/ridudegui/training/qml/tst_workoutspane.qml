@@ -504,16 +504,19 @@ Item {
 
         function test_count_data() {
             return [
-                { tag: "one", search: "easy", text: "1 workout" },
-                { tag: "none", search: "zzz", text: "0 workouts" },
-                { tag: "all", search: "", text: "5 workouts" },
+                { tag: "one", search: "easy", text: "1\u00a0workout" },
+                { tag: "two", search: "sweet", text: "2\u00a0workouts" },
+                { tag: "none", search: "zzz", text: "0\u00a0workouts" },
+                { tag: "all", search: "", text: "5\u00a0workouts" },
             ]
         }
 
+        // Both forms of the bar count, each count kept on one line with its word.
         function test_count(data) {
             const pane = makePane(five)
             pane.filterText = data.search
             compare(findChild(pane, "countLabel").text.replace(/<\/?b>/g, ""), data.text)
+            compare(findChild(pane, "compactCountLabel").text, data.text)
         }
 
         function test_columns_data() {
