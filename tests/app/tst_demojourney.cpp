@@ -525,7 +525,8 @@ private slots:
     }
 
     // The disk fills four seconds into a twelve-second ride and stays full
-    // through its save: the store is refused, and the rider reads what is
+    // through its save: the ride screen says the ride is not protected until
+    // the ride ends, the store is refused, and the rider reads what is
     // kept (the auto-save's first seconds on this computer, the whole ride in
     // memory) and that Velomira tries again. Closed, the box leaves the ride
     // told in the window; once there is room the rider closes the window,
@@ -547,6 +548,10 @@ private slots:
         expectReport(report,
                      {QStringLiteral("endOfRideShown"), QStringLiteral("roomAgain"), QStringLiteral("finished")});
         QVERIFY(report.value(QStringLiteral("diskFilledAtMs")).toInteger() >= 4000);
+        // The ride screen said the ride was not protected from then to its end.
+        QVERIFY2(report.contains(QStringLiteral("unprotectedSignFromMs"))
+                     && !report.contains(QStringLiteral("unprotectedSignGoneMs")),
+                 qPrintable(QJsonDocument(report).toJson()));
 
         const QString refused = report.value(QStringLiteral("saveRefused")).toString();
         QVERIFY2(refused.contains(QStringLiteral("neither saved nor uploaded")), qPrintable(refused));
@@ -617,6 +622,8 @@ private slots:
         expectReport(report, {QStringLiteral("endOfRideShown"), QStringLiteral("finished")});
         QVERIFY(report.value(QStringLiteral("diskFilledAtMs")).toInteger() >= 8000);
         QVERIFY(!report.contains(QStringLiteral("roomAgain")));
+        // The room the auto-save held ahead kept the ride protected: the ride screen says nothing else.
+        QVERIFY2(!report.contains(QStringLiteral("unprotectedSignFromMs")), qPrintable(QJsonDocument(report).toJson()));
         const QString refused = report.value(QStringLiteral("saveRefused")).toString();
         QVERIFY2(refused.contains(QStringLiteral("neither saved nor uploaded")), qPrintable(refused));
         QVERIFY2(refused.contains(QStringLiteral("A copy of the whole ride is kept")), qPrintable(refused));

@@ -778,6 +778,8 @@ private:
             }
             if (m_fillAtMs > 0 && !m_diskFull && at >= m_fillAtMs)
                 fillTheDisk(at);
+            if (m_diskFull)
+                watchUnprotectedSign(at);
             if (shots && !m_rideShot && at >= 15000) {
                 m_rideShot = true;
                 shot(QStringLiteral("ride"));
@@ -816,6 +818,21 @@ private:
         tell(QStringLiteral("disk-full %1").arg(at));
         if (m_diskFull)
             note(QStringLiteral("diskFilledAtMs"), at);
+    }
+
+    // While the disk is full: the ride time at which the ride screen's sign
+    // that the ride is not protected first showed, and at which it went.
+    void watchUnprotectedSign(qint64 at)
+    {
+        QQuickItem* scene = rideScene();
+        QQuickItem* sign = scene ? scene->findChild<QQuickItem*>(QStringLiteral("unprotectedSign")) : nullptr;
+        if (!sign)
+            return;
+        if (sign->isVisible() && !m_report.contains(QStringLiteral("unprotectedSignFromMs")))
+            note(QStringLiteral("unprotectedSignFromMs"), at);
+        if (!sign->isVisible() && m_report.contains(QStringLiteral("unprotectedSignFromMs"))
+            && !m_report.contains(QStringLiteral("unprotectedSignGoneMs")))
+            note(QStringLiteral("unprotectedSignGoneMs"), at);
     }
 
     void makeRoom()
