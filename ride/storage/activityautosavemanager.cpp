@@ -212,6 +212,14 @@ bool ActivityAutoSaveManager::writePending()
     return false;
 }
 
+void ActivityAutoSaveManager::giveBackRoomAhead()
+{
+    if (!m_file)
+        return;
+    releaseHeldRoom(*m_file);
+    m_roomEnd = 0;
+}
+
 void ActivityAutoSaveManager::giveUpFile(qint64 unwritten)
 {
     // A full disk or a vanished folder. What was written stays for a

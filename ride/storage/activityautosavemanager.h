@@ -61,6 +61,10 @@ public:
     // Writes what the disk did not take yet, once more; true when the file
     // holds every record of the ride.
     bool writePending();
+    // The ride's recording ended: the room held ahead of its file goes back
+    // to the disk, where the ride's store may need it; a record written
+    // after all the same holds room again.
+    void giveBackRoomAhead();
 
     // The ride a file holds. A damaged file gives the ride up to its damage:
     // the reading ends at a record of a type that no ride writes, and a

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 
 using velomira::config::VelomiraSettings;
 using velomira::model::ActivityFile;
@@ -40,6 +41,7 @@ private:
     QStringList m_logLines;
 
     QString autoSavePath() const { return m_data->filePath("activity-autosave.dat"); }
+    static QString autoSavePathIn(const QString& folder) { return folder + "/activity-autosave.dat"; }
 
     // Records a ride of the given samples and leaves its file behind, as a crash would.
     void recordAndCrash(const std::vector<ActivitySample>& samples, const QString& rideName = "Alpe")
@@ -294,6 +296,15 @@ private slots:
             manager.onSampleTaken(ride[i]);
         QCOMPARE(lost.count(), 0);
         const QDateTime start = manager.savedActivityFile().startTime();
+        // The ride's save finds the room held ahead given back to the disk.
+        const auto allocated = [](const QString& path) {
+            struct stat info
+            {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512 : -1;
+        };
+        QVERIFY(allocated(autoSavePathIn(folder)) >= ActivityAutoSaveManager::ROOM_AHEAD / 2);
+        manager.giveBackRoomAhead();
+        QVERIFY(allocated(autoSavePathIn(folder)) < QFileInfo(autoSavePathIn(folder)).size() + 8192);
 
         const QString copy = handle.keep();
         QVERIFY(!copy.isEmpty());
