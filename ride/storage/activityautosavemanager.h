@@ -41,7 +41,8 @@ class ActivityAutoSaveManager : public QObject
 public:
     static constexpr qint32 MAGIC = qint32(0xC4C1FA51);
     static constexpr qint32 VERSION = 2;
-    // Over three hours of records.
+    // Taken up again once half of it is written into: at least an hour and
+    // a half of records (80 bytes a second) is always held.
     static constexpr qint64 ROOM_AHEAD = 1024 * 1024;
     // Far more than a note takes.
     static constexpr qint64 NOTE_ROOM = 64 * 1024;
