@@ -842,7 +842,10 @@ private slots:
         using velomira::util::NetworkPolicy;
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
+        if (given.endlessHead && !NetworkPolicy::watchesHeads())
+            QSKIP("this build does not hold heads to a size");
         m_hostile.clearRequests();
+        const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
         VelomiraApiClient& client = m_web.client();
         const NetworkPolicy standard = client.networkPolicy();
@@ -903,6 +906,9 @@ private slots:
             QVERIFY(body.size() <= quick.answerSizeLimit);
             QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes);
         }
+        // A head without end is cut off long before its server stops by itself.
+        if (given.endlessHead)
+            QVERIFY(m_hostile.endlessHeadBytesSent() - headBytesBefore < HostileServices::EndlessHeadBytes / 4);
     }
 
     // Endpoints without a time-out of their own end on a trickle as well.

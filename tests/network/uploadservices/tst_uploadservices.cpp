@@ -202,7 +202,10 @@ private slots:
         using velomira::util::NetworkPolicy;
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
+        if (given.endlessHead && !NetworkPolicy::watchesHeads())
+            QSKIP("this build does not hold heads to a size");
         m_hostile.clearRequests();
+        const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
         QSettings settings;
         const QString key = QStringLiteral("uploadServices/stravaUploadUrl");
@@ -246,6 +249,9 @@ private slots:
         // how busy the machine is).
         if (given.answer.generatedBodyBytes > 0)
             QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes);
+        // A head without end is cut off long before its server stops by itself.
+        if (given.endlessHead)
+            QVERIFY(m_hostile.endlessHeadBytesSent() - headBytesBefore < HostileServices::EndlessHeadBytes / 4);
     }
 
     void connectsUploadsRenewsAndDisconnects_data()
