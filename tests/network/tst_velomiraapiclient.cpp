@@ -4,6 +4,7 @@
 #include "model/profile.h"
 #include "network/velomiraapiclient.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakewebservice.h"
 #include "tests/support/web/messagelog.h"
@@ -843,7 +844,7 @@ private slots:
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
         if (given.endlessHead && !NetworkPolicy::watchesHeads())
-            QSKIP("this build does not hold heads to a size");
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
         const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();

@@ -10,6 +10,7 @@
 #include "network/velomiraapiclient.h"
 #include "tests/support/gunzip.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
@@ -203,7 +204,7 @@ private slots:
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
         if (given.endlessHead && !NetworkPolicy::watchesHeads())
-            QSKIP("this build does not hold heads to a size");
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
         const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();

@@ -1,5 +1,6 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/networkpolicy.h"
 
@@ -168,7 +169,7 @@ private slots:
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
         if (given.endlessHead && !NetworkPolicy::watchesHeads())
-            QSKIP("this build does not hold heads to a size");
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
         NetworkPolicy policy;
         policy.answerSizeLimit = 4 * 1024 * 1024;
@@ -396,8 +397,8 @@ private slots:
         QFETCH(int, origin);
         QFETCH(bool, oneLine);
         QFETCH(int, lines);
-        if (!NetworkPolicy::watchesHeads())
-            QSKIP("this build does not hold heads to a size");
+        if (lines == 0 && !NetworkPolicy::watchesHeads())
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         velomira::test::FakeHttpServer& server = m_hostile.server(HostileServices::Origin(origin));
         velomira::test::FakeHttpResponse answer = velomira::test::FakeHttpResponse::json("{\"id\": 9}");
         if (lines > 0) {
