@@ -367,6 +367,13 @@ void archiveSeeds(const QString& root)
     const QByteArray list = R"([{"rideID":9,"rideDescription":"A climb"},{"rideID":10,"rideDescription":"Flat"}])";
     const QByteArray archive = zipOf(QStringLiteral("desc_data.json"), list);
     seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("descriptions.zip"), archive);
+    // Refused whole, each with its reason: cut short, and one whose end
+    // record points at a ZIP64 record.
+    seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("cut.zip"), archive.left(archive.size() - 30));
+    QByteArray zip64 = archive;
+    zip64.replace(zip64.size() - 22 + 8, 4, QByteArray("\xff\xff\xff\xff", 4));
+    zip64.insert(zip64.size() - 22, QByteArray("PK\x06\x07", 4) + QByteArray(16, '\0'));
+    seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("zip64.zip"), zip64);
     seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("archive.bin"), "\x01" + archive);
     seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("cache.bin"),
          QByteArray(1, '\0') + R"({"descriptions":)" + list + R"(,"etag":"\"e1\"","lastModified":"Mon, 01 Jan 2024 00:00:00 GMT"})");
