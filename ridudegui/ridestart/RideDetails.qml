@@ -336,7 +336,7 @@ Item {
                                             maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
                                             workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
                                             ftp: page.m ? page.m.ftp : 0
-                                            ftpLineColor: ThemeColors.mutedText
+                                            ftpLineColor: ThemeColors.ftpLine
                                         }
                                         Label {
                                             readonly property real scaleTop: Math.max(workoutGraph.maxPowerWatts, workoutGraph.ftp) * 1.1
