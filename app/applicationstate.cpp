@@ -332,7 +332,8 @@ void ApplicationState::storeEndedRides()
         m_notices.append({tr("Your saved ride is stored"),
                           tr("Velomira could not store this ride when you saved it. It is in your rides now, and is "
                              "uploaded once you are signed in:<br><b>%1</b>")
-                              .arg(list(outcome.stored))});
+                              .arg(list(outcome.stored)),
+                          false});
     if (!outcome.waiting.isEmpty())
         m_notices.append(
             {tr("A saved ride is not stored yet"),

@@ -102,7 +102,7 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
+                  messageBox(2, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
     // The start's notice of a damaged settings file: what went back by name and by line, or nothing named.
     const QString damagedCopy = QStringLiteral(
         "<br>Check them in Settings. A copy of the damaged file was kept as<br><b>/home/rider/.config/Velomira "
@@ -113,11 +113,11 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your settings file was damaged",
+                  messageBox(2, "Your settings file was damaged",
                              QString::fromUtf8("Velomira could not read its settings file whole. These settings went "
-                                               "back to their defaults: your weight, zBikes/V\u00e9lo de "
-                                               "route/weight, what line 15 held, what line 16 held, what line 17 "
-                                               "held.")
+                                               "back to their defaults: your weight, the bike \"V\u00e9lo de "
+                                               "route\": its weight, the setting on line 15 of the file, the setting "
+                                               "on line 16 of the file.")
                                  + damagedCopy,
                              "", buttons({{"OK", true}}))};
     list << State{"message-dialog",
@@ -126,7 +126,7 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your settings file was damaged",
+                  messageBox(2, "Your settings file was damaged",
                              "Velomira could not read its settings file whole. Some of your settings may have gone "
                              "back to their defaults."
                                  + damagedCopy,
