@@ -55,7 +55,11 @@ inline QStringList unreachableItems(QQuickItem* root)
                 const QRectF area = around->mapRectToScene(QRectF(0, 0, around->width(), around->height()));
                 if (area.contains(shown))
                     continue;
-                if (scrolls && verticalScrollBarShown(around)) {
+                // A ScrollView's bar belongs to it, not to the Flickable inside it.
+                QQuickItem* barOwner = around->parentItem() && around->parentItem()->inherits("QQuickScrollView")
+                                           ? around->parentItem()
+                                           : around;
+                if (scrolls && verticalScrollBarShown(barOwner)) {
                     // Within what it scrolls over, across the width it shows.
                     QQuickItem* content = around->inherits("QQuickFlickable")
                                               ? around->property("contentItem").value<QQuickItem*>()
