@@ -241,6 +241,7 @@ DialogSheet {
         // without height, and rows as wide as their positioner give it none before.
         Grid {
             id: tiles
+            objectName: "bigNumberTiles"
             readonly property int count: root.m ? root.m.bigNumbers.length : 0
             Layout.fillWidth: true
             width: parent ? parent.width : 0
@@ -338,6 +339,7 @@ DialogSheet {
                 }
                 // In a positioner, as the big numbers are; the tiles share the width.
                 Row {
+                    objectName: "bestEffortTiles"
                     visible: root.s ? root.s.hasPeakPower : false
                     Layout.fillWidth: true
                     width: parent ? parent.width : 0
@@ -398,6 +400,7 @@ DialogSheet {
                     CardTitle { text: qsTr("Time in power zones") }
                     // In a positioner, as the best efforts are.
                     Column {
+                        objectName: "powerZoneRows"
                         Layout.fillWidth: true
                         width: parent ? parent.width : 0
                         visible: zoneRows.count > 0
@@ -480,6 +483,7 @@ DialogSheet {
                     }
                     // In a positioner, as the best efforts are.
                     Column {
+                        objectName: "standingRowsColumn"
                         Layout.fillWidth: true
                         width: parent ? parent.width : 0
                         visible: standingRows.count > 0

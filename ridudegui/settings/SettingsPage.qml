@@ -173,6 +173,7 @@ Rectangle {
                         // It takes its layout's width itself: a layout passes over an item
                         // without height, and rows as wide as their positioner give it none before.
                         Column {
+                            objectName: "paneEntries"
                             Layout.fillWidth: true
                             width: parent ? parent.width : 0
                             visible: paneEntries.count > 0

@@ -200,6 +200,7 @@ DialogSheet {
         // It takes its layout's width itself: a layout passes over an item
         // without height, and rows as wide as their positioner give it none before.
         Row {
+            objectName: "wizardSteps"
             Layout.fillWidth: true
             width: parent ? parent.width : 0
             Layout.bottomMargin: root.compact ? 6 : 14

@@ -346,6 +346,7 @@ Rectangle {
             // It takes its layout's width itself: a layout passes over an item
             // without height, and rows as wide as their positioner give it none before.
             Column {
+                objectName: "railBottomEntries"
                 Layout.fillWidth: true
                 width: parent ? parent.width : 0
                 visible: bottomEntries.count > 0

@@ -539,6 +539,7 @@ Rectangle {
     // without height, and rows as wide as their positioner give it none before.
     component WeekRows: Column {
         required property var week
+        objectName: "weekSessionRows"
         Layout.fillWidth: true
         width: parent ? parent.width : 0
         Repeater {
@@ -1144,6 +1145,7 @@ Rectangle {
                                     Label { text: qsTr("This week"); font.weight: Font.DemiBold; color: ThemeColors.mutedText }
                                     // In a positioner, as the weeks' rows are; the days share the width.
                                     Row {
+                                        objectName: "weekStrip"
                                         Layout.fillWidth: true
                                         width: parent ? parent.width : 0
                                         Layout.topMargin: 12
@@ -1253,6 +1255,7 @@ Rectangle {
                                 Item { implicitHeight: 6 }
                                 // In a positioner, as the weeks' rows are.
                                 Column {
+                                    objectName: "pastWeekRows"
                                     Layout.fillWidth: true
                                     width: parent ? parent.width : 0
                                     Repeater {
@@ -1310,6 +1313,7 @@ Rectangle {
                             }
                             // In a positioner, as the weeks' rows are.
                             Column {
+                                objectName: "comingWeekCards"
                                 Layout.fillWidth: true
                                 width: parent ? parent.width : 0
                                 visible: comingWeeks.count > 0
@@ -1372,6 +1376,7 @@ Rectangle {
                     // In a positioner, as the weeks' rows are; 14 above the first block,
                     // and between the blocks the page's spacing and 14.
                     Column {
+                        objectName: "categoryBlocks"
                         Layout.fillWidth: true
                         width: parent ? parent.width : 0
                         Layout.topMargin: 14
@@ -1425,6 +1430,7 @@ Rectangle {
                                     }
                                 }
                                 Grid {
+                                    objectName: "planCards"
                                     Layout.fillWidth: true
                                     width: parent ? parent.width : 0
                                     columns: plansGrid.columns

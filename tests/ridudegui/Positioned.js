@@ -25,17 +25,18 @@ function cell(width, count, spacing, i) {
     return { x: Math.round(left), width: Math.round(left + share) - Math.round(left) }
 }
 
-// What is wrong with a column of `count` rows as wide as the column, each
-// `spacing` below the one before; "" when nothing is.
-function columnFault(column, count, spacing) {
+// What is wrong with a column of `count` rows as wide as the column (less
+// `inset` each side), each `spacing` below the one before; "" when nothing is.
+function columnFault(column, count, spacing, inset) {
+    inset = inset || 0
     const rows = rowsOf(column)
     if (rows.length !== count)
         return rows.length + " rows shown, not " + count
     let y = 0
     for (let i = 0; i < rows.length; ++i) {
         const row = rows[i]
-        if (!(row.width > 0) || !near(row.width, column.width))
-            return "row " + i + " is " + row.width + " wide in a column of " + column.width
+        if (!(row.width > 0) || !near(row.width, column.width - 2 * inset) || !near(row.x, inset))
+            return "row " + i + " is " + row.width + " wide at " + row.x + " in a column of " + column.width
         if (!(row.height > 0))
             return "row " + i + " has no height"
         if (!near(row.y, y))
@@ -48,8 +49,10 @@ function columnFault(column, count, spacing) {
 }
 
 // What is wrong with `count` tiles that share a grid's width `columns` to a
-// row (fewer tiles share it among themselves), `spacing` apart; "".
-function gridFault(grid, count, columns, spacing) {
+// row (fewer tiles share it among themselves), `spacing` apart (rows
+// `rowSpacing` apart, `spacing` unless given); "".
+function gridFault(grid, count, columns, spacing, rowSpacing) {
+    rowSpacing = rowSpacing === undefined ? spacing : rowSpacing
     const tiles = rowsOf(grid)
     if (tiles.length !== count)
         return tiles.length + " tiles shown, not " + count
@@ -59,7 +62,7 @@ function gridFault(grid, count, columns, spacing) {
     for (let i = 0; i < tiles.length; ++i) {
         const tile = tiles[i]
         if (i > 0 && i % perRow === 0) {
-            rowTop += rowHeight + spacing
+            rowTop += rowHeight + rowSpacing
             rowHeight = 0
         }
         const at = cell(grid.width, perRow, spacing, i % perRow)
