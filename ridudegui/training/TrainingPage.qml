@@ -591,7 +591,6 @@ Rectangle {
         readonly property var load: m.weeklyTss || []
         readonly property real loadMax: load.length ? Math.max.apply(null, load) : 0
         readonly property bool mine: page.hasPlan && page.p.completed !== true && page.p.planID === m.planID
-        width: plansGrid.cardWidth
         implicitHeight: cardColumn.implicitHeight + 38
         hoverEnabled: true
         Accessible.name: m.name || ""
@@ -1379,6 +1378,13 @@ Rectangle {
                         objectName: "categoryBlocks"
                         Layout.fillWidth: true
                         width: parent ? parent.width : 0
+                        // No narrower than a block's cards, which the page's column then takes too.
+                        Layout.minimumWidth: {
+                            let widest = 0
+                            for (let i = 0; i < children.length; ++i)
+                                widest = Math.max(widest, children[i].implicitWidth)
+                            return widest
+                        }
                         Layout.topMargin: 14
                         visible: categoryBlocks.count > 0
                         spacing: 16 + 14
@@ -1436,7 +1442,11 @@ Rectangle {
                                     columns: plansGrid.columns
                                     columnSpacing: plansGrid.spacing
                                     rowSpacing: plansGrid.spacing
-                                    // A row is as tall as its tallest card, and every card of it that tall.
+                                    // A row is as tall as its tallest card, and every card of it that
+                                    // tall; a card's cell is as wide as the card, up to a whole pixel,
+                                    // as a layout sets them.
+                                    readonly property real cardWidth: plansGrid.cardWidth
+                                    readonly property real cellWidth: Math.ceil(cardWidth)
                                     function rowHeight(row) {
                                         let tallest = 0
                                         let shown = 0
@@ -1447,17 +1457,28 @@ Rectangle {
                                                 tallest = Math.max(tallest, children[i].implicitHeight)
                                             ++shown
                                         }
-                                        return tallest
+                                        return Math.ceil(tallest)
                                     }
                                     Repeater {
                                         id: cards
                                         model: block.modelData.plans
-                                        delegate: PlanCard {
+                                        // A card keeps its own width in a cell that stands at a whole pixel.
+                                        delegate: Item {
+                                            id: planCell
+                                            required property var modelData
                                             required property int index
                                             readonly property var grid: parent
-                                            categoryColor: block.modelData.color
-                                            categoryName: block.modelData.name
+                                            width: grid ? grid.cellWidth : 0
                                             height: grid ? grid.rowHeight(Math.floor(index / grid.columns)) : 0
+                                            implicitHeight: planCard.implicitHeight
+                                            PlanCard {
+                                                id: planCard
+                                                modelData: planCell.modelData
+                                                width: planCell.grid ? planCell.grid.cardWidth : 0
+                                                height: parent.height
+                                                categoryColor: block.modelData.color
+                                                categoryName: block.modelData.name
+                                            }
                                         }
                                     }
                                 }

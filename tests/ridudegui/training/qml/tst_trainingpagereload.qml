@@ -102,11 +102,13 @@ Item {
                 const cards = Positioned.rowsOf(grid)
                 if (cards.length !== fake.categories[i].plans.length)
                     found.push("category " + i + ": " + cards.length + " cards")
-                // A row's cards are as tall as its tallest.
+                // A row's cards are as tall as its tallest, at a whole pixel.
                 for (let c = 0; c < cards.length; ++c) {
                     const row = cards.filter((card, n) => Math.floor(n / grid.columns) === Math.floor(c / grid.columns))
-                    const tallest = Math.max(...row.map(card => card.implicitHeight))
-                    if (!(cards[c].width > 0) || cards[c].height !== tallest)
+                    const tallest = Math.ceil(Math.max(...row.map(card => card.implicitHeight)))
+                    // Each in a cell as wide as the card, up to a whole pixel.
+                    const cell = Math.ceil((grid.width - (grid.columns - 1) * 20) / grid.columns)
+                    if (cards[c].width !== cell || cards[c].x !== (c % grid.columns) * (cell + 20) || cards[c].height !== tallest)
                         found.push("category " + i + " card " + c + ": " + cards[c].width + "x" + cards[c].height)
                 }
             }
