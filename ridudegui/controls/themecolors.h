@@ -96,6 +96,12 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor queueRow READ queueRow NOTIFY changed)
     Q_PROPERTY(QColor queueRowHover READ queueRowHover NOTIFY changed)
     Q_PROPERTY(QColor indexDisc READ indexDisc NOTIFY changed)
+    // A queue's row in a run of rides, at rest and under the pointer: the
+    // blue of a run, and the green of the runs between.
+    Q_PROPERTY(QColor runRow READ runRow CONSTANT)
+    Q_PROPERTY(QColor runRowHover READ runRowHover CONSTANT)
+    Q_PROPERTY(QColor runRowAlt READ runRowAlt CONSTANT)
+    Q_PROPERTY(QColor runRowAltHover READ runRowAltHover CONSTANT)
 
     // Cards, tiles and panels.
     // A card's or panel's soft ground, and a picture's placeholder on a page.
@@ -203,8 +209,11 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor stepTrack READ stepTrack NOTIFY changed)
     // A zone bar's track at the end of a ride.
     Q_PROPERTY(QColor zoneTrack READ zoneTrack NOTIFY changed)
-    // The marks of a course's start and end over its profile.
-    Q_PROPERTY(QColor courseMark READ courseMark NOTIFY changed)
+    // A mark in the text's colour: a course's start and end over its
+    // profile, the information sign after a label; the sign after a
+    // setting's name, a shade softer.
+    Q_PROPERTY(QColor mark READ mark NOTIFY changed)
+    Q_PROPERTY(QColor infoMark READ infoMark NOTIFY changed)
     // A busy indicator's ring.
     Q_PROPERTY(QColor busyRing READ busyRing NOTIFY changed)
     // A training day's ring with nothing planned or ridden.
@@ -386,6 +395,10 @@ public:
     QColor queueRow() const { return tint(0.08); }
     QColor queueRowHover() const { return tint(0.13); }
     QColor indexDisc() const { return tint(0.13); }
+    static QColor runRow() { return QColor::fromRgbF(0.20f, 0.55f, 0.90f, 0.12f); }
+    static QColor runRowHover() { return QColor::fromRgbF(0.20f, 0.55f, 0.90f, 0.18f); }
+    static QColor runRowAlt() { return QColor::fromRgbF(0.20f, 0.72f, 0.35f, 0.12f); }
+    static QColor runRowAltHover() { return QColor::fromRgbF(0.20f, 0.72f, 0.35f, 0.18f); }
     QColor card() const { return tint(0.045); }
     static QColor picturePlaceholder() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f); }
     QColor summaryCard() const { return tint(darkTheme() ? 0.04 : 0.035); }
@@ -441,7 +454,8 @@ public:
     QColor barTrack() const { return tint(0.10); }
     QColor stepTrack() const { return tint(0.13); }
     QColor zoneTrack() const { return tint(0.07); }
-    QColor courseMark() const { return tint(0.7); }
+    QColor mark() const { return tint(0.7); }
+    QColor infoMark() const { return tint(0.6); }
     QColor busyRing() const { return tint(0.14); }
     QColor dayRing() const { return tint(0.2); }
     QColor avatarDisc() const { return tint(0.25); }

@@ -111,8 +111,9 @@ Pane {
                     width: ListView.view ? ListView.view.width : 0
                     height: rowContent.implicitHeight + 16
                     radius: 12
-                    color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? ThemeColors.queueRowHover : ThemeColors.queueRow
+                    color: !inRun ? (rowHover.hovered ? ThemeColors.queueRowHover : ThemeColors.queueRow)
+                         : runParity === 1 ? (rowHover.hovered ? ThemeColors.runRowHover : ThemeColors.runRow)
+                         : rowHover.hovered ? ThemeColors.runRowAltHover : ThemeColors.runRowAlt
                     HoverHandler { id: rowHover }
 
                     Rectangle {

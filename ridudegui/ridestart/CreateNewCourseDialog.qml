@@ -76,7 +76,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: ThemeColors.courseMark
+                    color: ThemeColors.mark
                 }
                 Rectangle {
                     id: endLine
@@ -86,7 +86,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: ThemeColors.courseMark
+                    color: ThemeColors.mark
                 }
             }
 

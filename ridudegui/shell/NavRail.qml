@@ -28,7 +28,7 @@ Rectangle {
 
     readonly property bool lightRail: 0.299 * pal.alternateBase.r + 0.587 * pal.alternateBase.g
                                       + 0.114 * pal.alternateBase.b > 0.5
-    readonly property color sensorActiveColor: lightRail ? "#2FB344" : "#7FFF7F"
+    readonly property color sensorActiveColor: lightRail ? ThemeColors.success : "#7FFF7F"
     readonly property int visibleSensorCount: {
         let n = 0
         const lights = sensorLights || []
