@@ -44,7 +44,7 @@ Item {
     component ActionButton: Button {
         id: action
         property color textColor: pal.windowText
-        property color fill: ThemeColors.quietButton
+        property color fill: ThemeColors.surface2
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 54
@@ -121,7 +121,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: courseColumn.implicitHeight + 32
                     radius: 16
-                    color: ThemeColors.card
+                    color: ThemeColors.surface
 
                     ColumnLayout {
                         id: courseColumn
@@ -252,7 +252,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: ThemeColors.card
+                        color: ThemeColors.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.margins: 16
@@ -321,7 +321,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
                                         radius: 16
-                                        color: ThemeColors.quietFill
+                                        color: ThemeColors.surface2
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
@@ -439,7 +439,7 @@ Item {
                                                     rightPadding: 10
                                                     topPadding: 3
                                                     bottomPadding: 3
-                                                    background: Rectangle { radius: height / 2; color: ThemeColors.quietFill }
+                                                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
                                                 }
                                             }
                                         }
@@ -600,7 +600,7 @@ Item {
                             objectName: "heroPlaceholder"
                             anchors.fill: parent
                             visible: heroImage.status !== Image.Ready
-                            color: ThemeColors.card
+                            color: ThemeColors.surface
                             Label {
                                 anchors.centerIn: parent
                                 visible: heroImage.status === Image.Loading
@@ -639,7 +639,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: ThemeColors.card
+                        color: ThemeColors.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12
@@ -682,7 +682,7 @@ Item {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
                 textColor: ThemeColors.accentText
-                fill: pressed || hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+                fill: pressed || hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 onClicked: if (page.m) page.m.requestBack()
             }
             ActionButton {
@@ -693,7 +693,7 @@ Item {
                 enabled: page.m ? page.m.startButtonEnabled : false
                 // Disabled, it tells why: read as clearly as the labels.
                 textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
-                fill: !enabled ? ThemeColors.quietFill
+                fill: !enabled ? ThemeColors.surface2
                       : pressed ? ThemeColors.accentPressed
                       : hovered ? ThemeColors.accentHover : pal.highlight
                 ToolTip.visible: hovered && ToolTip.text !== ""

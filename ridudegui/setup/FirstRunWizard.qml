@@ -133,7 +133,7 @@ DialogSheet {
         visible: html !== ""
         implicitHeight: cardText.implicitHeight + 28
         radius: 14
-        color: ThemeColors.card
+        color: ThemeColors.surface
         Label {
             id: cardText
             anchors.left: parent.left
@@ -205,7 +205,7 @@ DialogSheet {
                     Layout.preferredWidth: 1
                     implicitHeight: 4
                     radius: 2
-                    color: index <= root.currentPage ? pal.highlight : ThemeColors.stepTrack
+                    color: index <= root.currentPage ? pal.highlight : ThemeColors.surface3
                 }
             }
         }
@@ -258,7 +258,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: profileGrid.implicitHeight + 36
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 GridLayout {
                     id: profileGrid
                     anchors.left: parent.left
@@ -353,7 +353,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: rideRows.implicitHeight
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 ColumnLayout {
                     id: rideRows
                     anchors.left: parent.left
@@ -415,7 +415,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: shortcutsText.implicitHeight + 32
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 Label {
                     id: shortcutsText
                     anchors.left: parent.left
@@ -471,7 +471,7 @@ DialogSheet {
                 onClicked: root.m.cancelWizard()
                 background: Rectangle {
                     radius: 10
-                    color: cancelButton.hovered ? ThemeColors.itemHover : "transparent"
+                    color: cancelButton.hovered ? ThemeColors.surface2 : "transparent"
                     FocusRing { shown: cancelButton.visualFocus; controlRadius: 10 }
                 }
                 contentItem: Label {

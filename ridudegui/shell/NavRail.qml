@@ -103,7 +103,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? ThemeColors.itemHover : "transparent"
+            color: calmItem.highlighted ? ThemeColors.surface2 : "transparent"
         }
         contentItem: Label {
             text: calmItem.text

@@ -1072,7 +1072,7 @@ private slots:
         QTest::newRow("font alias") << "home/Page.qml"
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
-                                      << "color: ThemeColors.card; font.pointSize: ThemeColors.fontSmall" << false;
+                                      << "color: ThemeColors.surface; font.pointSize: ThemeColors.fontSmall" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -1117,7 +1117,7 @@ private slots:
         QTest::newRow("the theme's ink, alpha") << "newscreen/Page.qml"
                                                 << "color: Qt.alpha(ThemeColors.ink, 0.06)" << true;
         QTest::newRow("a theme role darkened") << "controls/Button.qml"
-                                               << "color: Qt.darker(ThemeColors.quietButton, 1.1)" << true;
+                                               << "color: Qt.darker(ThemeColors.surface2, 1.1)" << true;
         QTest::newRow("accent through an alias") << "newscreen/Page.qml"
                                                  << "readonly property color accent: root.palette.highlight\n"
                                                     "    border.color: Qt.alpha(accent, 0.5)"
@@ -1144,11 +1144,10 @@ private slots:
                                                 << "font.pixelSize: title.fontInfo.pixelSize + 4" << true;
         QTest::newRow("application font, in controls") << "controls/GroupBox.qml"
                                                        << "font.pointSize: Qt.application.font.pointSize + 1.5" << true;
-        QTest::newRow("roles")
-            << "controls/Button.qml"
-            << "color: pressed ? ThemeColors.quietButtonPressed : hovered ? ThemeColors.quietButtonHover : "
-               "ThemeColors.quietButton"
-            << false;
+        QTest::newRow("roles") << "controls/Button.qml"
+                               << "color: pressed ? ThemeColors.buttonPressed : hovered ? ThemeColors.surface3 : "
+                                  "ThemeColors.surface2"
+                               << false;
         QTest::newRow("opaque literal colour") << "controls/Graph.qml"
                                                << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
         QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
@@ -1270,7 +1269,7 @@ private slots:
                                                << false;
         QTest::newRow("a hover colour named, from the roles")
             << "controls/Button.qml"
-            << "property color hoverColor: ThemeColors.quietButtonHover" << false;
+            << "property color hoverColor: ThemeColors.surface3" << false;
         QTest::newRow("a text in the theme's role, shown in full")
             << "controls/Row.qml"
             << "InfoMark {\n        color: ThemeColors.mutedText\n        opacity: 1\n    }" << false;

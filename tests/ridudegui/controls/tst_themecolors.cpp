@@ -77,38 +77,26 @@ constexpr RoleRow given(const char* role, const char* onLight, const char* onDar
 
 // One row for each colour role of ThemeColors.
 const RoleRow kRoleRows[] = {
+    {"surface", Kind::Text, 0.045, 0.045},
+    {"surface2", Kind::Text, 0.08, 0.08},
+    {"surface3", Kind::Text, 0.13, 0.13},
+    {"hairline", Kind::Text, 0.09, 0.09},
+    {"accentSoft", Kind::Accent, 0.16, 0.16},
     {"rowStripe", Kind::Text, 0.03, 0.03},
     {"rowHover", Kind::Text, 0.06, 0.06},
-    {"itemHover", Kind::Text, 0.08, 0.08},
     {"dropdownRowHover", Kind::Text, 0.07, 0.07},
-    {"workoutRowHover", Kind::Text, 0.045, 0.045},
-    {"queueRow", Kind::Text, 0.08, 0.08},
-    {"queueRowHover", Kind::Text, 0.13, 0.13},
-    {"indexDisc", Kind::Text, 0.13, 0.13},
-    {"card", Kind::Text, 0.045, 0.045},
     {"summaryCard", Kind::Text, 0.035, 0.04},
     {"tile", Kind::Text, 0.05, 0.05},
     {"readoutTile", Kind::Text, 0.06, 0.06},
     {"rideCardHover", Kind::Text, 0.065, 0.065},
-    {"planCardHover", Kind::Text, 0.07, 0.07},
-    {"quietButton", Kind::Text, 0.08, 0.08},
-    {"quietButtonHover", Kind::Text, 0.13, 0.13},
-    {"quietButtonPressed", Kind::Text, 0.18, 0.18},
-    {"quietButtonDisabled", Kind::Text, 0.045, 0.045},
-    {"ghostButtonHover", Kind::Text, 0.045, 0.045},
-    {"choiceSelected", Kind::Text, 0.13, 0.13},
+    {"cardHover", Kind::Text, 0.07, 0.07},
+    {"buttonPressed", Kind::Text, 0.18, 0.18},
     {"buttonDisabled", Kind::Text, 0.04, 0.04},
-    {"quietFill", Kind::Text, 0.08, 0.08},
-    {"filterChip", Kind::Text, 0.08, 0.08},
     {"filterChipHover", Kind::Text, 0.12, 0.12},
-    {"menuChip", Kind::Text, 0.045, 0.045},
-    {"menuChipHover", Kind::Text, 0.08, 0.08},
     {"field", Kind::Text, 0.07, 0.07},
     {"fieldHover", Kind::Text, 0.09, 0.09},
     {"fieldFocus", Kind::Text, 0.10, 0.10},
     {"textArea", Kind::Text, 0.06, 0.06},
-    {"searchField", Kind::Text, 0.045, 0.045},
-    {"dropdown", Kind::Text, 0.08, 0.08},
     {"dropdownHover", Kind::Text, 0.11, 0.11},
     {"dropdownOpen", Kind::Text, 0.14, 0.14},
     {"indicator", Kind::Text, 0.07, 0.07},
@@ -122,14 +110,11 @@ const RoleRow kRoleRows[] = {
     {"glyph", Kind::Text, 0.75, 0.75},
     {"glyphDisabled", Kind::Text, 0.22, 0.22},
     {"stepGlyphAtBound", Kind::Text, 0.25, 0.25},
-    {"hairline", Kind::Text, 0.09, 0.09},
     {"rule", Kind::Text, 0.10, 0.10},
     {"challengeHover", Kind::Text, 0.10, 0.10},
     {"tipBorder", Kind::Text, 0.14, 0.14},
-    {"profileTipBorder", Kind::Text, 0.13, 0.13},
     {"progressTrack", Kind::Text, 0.12, 0.12},
     {"barTrack", Kind::Text, 0.10, 0.10},
-    {"stepTrack", Kind::Text, 0.13, 0.13},
     {"zoneTrack", Kind::Text, 0.07, 0.07},
     {"mark", Kind::Text, 0.7, 0.7},
     {"infoMark", Kind::Text, 0.6, 0.6},
@@ -144,9 +129,8 @@ const RoleRow kRoleRows[] = {
     {"quietDisabledLabel", Kind::Text, 0.45, 0.45},
     {"tabDisabledLabel", Kind::Text, 0.28, 0.28},
     {"ink", Kind::Text, 1.0, 1.0},
-    {"selected", Kind::Accent, 0.16, 0.16},
     {"navSelected", Kind::Accent, 0.18, 0.18},
-    {"workoutSelected", Kind::Accent, 0.14, 0.14},
+    {"workoutsAccentSoft", Kind::Accent, 0.14, 0.14},
     {"rideCardSelected", Kind::Accent, 0.12, 0.16},
     {"accentNote", Kind::Accent, 0.12, 0.12},
     {"ownRow", Kind::Accent, 0.10, 0.10},
@@ -155,9 +139,8 @@ const RoleRow kRoleRows[] = {
     {"focusRing", Kind::Accent, 0.5, 0.5},
     {"categoryChipBorder", Kind::Accent, 0.55, 0.55},
     {"optionBorder", Kind::Accent, 0.7, 0.7},
-    {"workoutRowBorder", Kind::Accent, 0.75, 0.75},
-    {"workoutRowBorderIdle", Kind::Accent, 0.4, 0.4},
-    {"accentWash", Kind::Accent, 0.16, 0.16},
+    {"selectedRowBorder", Kind::Accent, 0.75, 0.75},
+    {"selectedRowBorderIdle", Kind::Accent, 0.4, 0.4},
     {"menuPanel", Kind::OverWindow, 0.06, 0.06},
     {"popoverPanel", Kind::OverWindow, 0.07, 0.07},
     {"tipPanel", Kind::OverWindow, 0.08, 0.08},
@@ -206,7 +189,7 @@ const RoleRow kRoleRows[] = {
     given("errorNote", "#1fc62828", "#1fff8a80"),
     given("errorNoteBorder", "#80c62828", "#80ff8a80"),
     given("warningNote", "#24f5b300"),
-    given("uploadsNote", "#24ffb32e"),
+    given("pendingNote", "#24ffb32e"),
     given("awardWash", "#1af5c542"),
     given("awardLine", "#66f5c542"),
     given("badgeWash", "#33f5c542", "#29f5c542"),
@@ -895,13 +878,13 @@ private slots:
         QTest::addColumn<QByteArray>("wash");
         QTest::newRow("warning mark") << QByteArray("warningText") << QByteArray("warningWash");
         QTest::newRow("failure mark") << QByteArray("errorText") << QByteArray("errorWash");
-        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentWash");
+        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentSoft");
         QTest::newRow("question mark") << QByteArray("information") << QByteArray("informationWash");
         QTest::newRow("sign-in accepted") << QByteArray("ink") << QByteArray("successNote");
         QTest::newRow("sign-in refused") << QByteArray("ink") << QByteArray("errorNote");
         QTest::newRow("sign-in running") << QByteArray("ink") << QByteArray("accentNote");
         QTest::newRow("diagnostic's warning") << QByteArray("ink") << QByteArray("warningNote");
-        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("uploadsNote");
+        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("pendingNote");
         QTest::newRow("badge earned") << QByteArray("goldText") << QByteArray("badgeWash");
     }
 
