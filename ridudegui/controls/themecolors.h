@@ -114,9 +114,6 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor rowHover READ rowHover NOTIFY changed) // 0.06
     // A dropdown list's row under the pointer or the keys.
     Q_PROPERTY(QColor dropdownRowHover READ dropdownRowHover NOTIFY changed) // 0.07
-    // A row, tab or page button of the challenge view under the pointer:
-    // the Challenges screen's own hover.
-    Q_PROPERTY(QColor challengeHover READ challengeHover NOTIFY changed) // 0.10
     // A queue's row in a run of rides, at rest and under the pointer: the
     // blue of a run, and the green of the runs between (fixed hues).
     Q_PROPERTY(QColor runRow READ runRow CONSTANT) // blue 0.12
@@ -189,7 +186,9 @@ class ThemeColors : public QObject
     // Lines, tracks, rings and marks.
     // The border and separators of a menu, dropdown list or popover, and
     // the lines of the challenge view and of the end of a ride (their
-    // screens' hairline, a shade stronger).
+    // screens' hairline, a shade stronger); the challenge view's row, tab
+    // or page button under the pointer, which its design fills with that
+    // hairline.
     Q_PROPERTY(QColor rule READ rule NOTIFY changed) // 0.10
     // The border of a tooltip or a number box's note.
     Q_PROPERTY(QColor tipBorder READ tipBorder NOTIFY changed) // 0.14
@@ -424,7 +423,6 @@ public:
     QColor stepGlyphAtBound() const { return tint(0.25); }
     QColor hairline() const { return tint(0.09); }
     QColor rule() const { return tint(0.10); }
-    QColor challengeHover() const { return tint(0.10); }
     QColor tipBorder() const { return tint(0.14); }
     static QColor swatchEdge() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.25f); }
     QColor progressTrack() const { return tint(0.12); }

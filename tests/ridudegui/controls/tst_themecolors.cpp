@@ -111,7 +111,6 @@ const RoleRow kRoleRows[] = {
     {"glyphDisabled", Kind::Text, 0.22, 0.22},
     {"stepGlyphAtBound", Kind::Text, 0.25, 0.25},
     {"rule", Kind::Text, 0.10, 0.10},
-    {"challengeHover", Kind::Text, 0.10, 0.10},
     {"tipBorder", Kind::Text, 0.14, 0.14},
     {"progressTrack", Kind::Text, 0.12, 0.12},
     {"barTrack", Kind::Text, 0.10, 0.10},
