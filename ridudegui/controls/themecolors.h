@@ -82,7 +82,8 @@ class ThemeColors : public QObject
     // strength none of these carries, the colour has a role of its own,
     // named by the kind of thing it colours and its state; by its screen only
     // where the design gives that screen its own value. The README's table
-    // lists them all. Pages and controls read these instead of mixing their own.
+    // lists them with their states. Pages and controls read these instead of
+    // mixing their own.
 
     // The shared names.
     // A card's, panel's or form's ground, a tile, a picture's placeholder on a
