@@ -333,16 +333,32 @@ void ApplicationState::storeEndedRides()
                           tr("Velomira could not store this ride when you saved it. It is in your rides now, and is "
                              "uploaded once you are signed in:<br><b>%1</b>")
                               .arg(list(outcome.stored))});
-    if (!outcome.waiting.isEmpty())
+    const QString copiesFolder =
+        QDir::toNativeSeparators(QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath()).toHtmlEscaped();
+    // Only a disk found full is one to make room on.
+    if (!outcome.waiting.isEmpty() && outcome.waitingForRoom)
         m_notices.append(
             {tr("A saved ride is not stored yet"),
              tr("Velomira still cannot store this ride that you saved. Its copy is kept in<br><b>%1</b><br>"
                 "and Velomira stores it the next time it starts: make room on that disk meanwhile.<br>"
                 "<b>%2</b>")
-                 .arg(QDir::toNativeSeparators(QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath())
-                          .toHtmlEscaped(),
-                      list(outcome.waiting))});
-    if (!outcome.stored.isEmpty() || !outcome.waiting.isEmpty())
+                 .arg(copiesFolder, list(outcome.waiting))});
+    else if (!outcome.waiting.isEmpty())
+        m_notices.append(
+            {tr("A saved ride is not stored yet"),
+             tr("Velomira still cannot store this ride that you saved. Its copy is kept in<br><b>%1</b><br>"
+                "and Velomira tries again the next time it starts.<br><b>%2</b>")
+                 .arg(copiesFolder, list(outcome.waiting))});
+    for (const velomira::app::EndedRidesOutcome::Refused& ride : outcome.refused)
+        m_notices.append(
+            {tr("A saved ride is kept as a ride file"),
+             tr("Velomira cannot add this ride that you saved to your ride history on this computer, and trying "
+                "again would not change that: the history refuses it (%1).<br><b>%2</b><br><br>Its recording is kept "
+                "as a ride file instead, as far as its copy goes:<br><i>%3</i><br><br>You can upload this file to "
+                "a training site.")
+                 .arg(ride.reason.toHtmlEscaped(), ride.ride.toHtmlEscaped(),
+                      QDir::toNativeSeparators(ride.rideFile).toHtmlEscaped())});
+    if (!outcome.stored.isEmpty() || !outcome.waiting.isEmpty() || !outcome.refused.isEmpty())
         emit noticeDue();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/activitydatabase.h"
+#include "ride/storage/autosaverecoverer.h"
 #include "ride/storage/ridetostore.h"
 #include "util/logging.h"
 #include "util/upload/ridesaver.h"
@@ -53,6 +54,37 @@ QString titleOf(const velomira::ride::RideToStore& ride)
 {
     return QStringLiteral("%1 of %2")
         .arg(ride.rideName, QLocale().toString(ride.startTime.toLocalTime(), QLocale::ShortFormat));
+}
+
+// A ride the database refuses for good waits no more: it comes back as a ride
+// file, written from its longest copy as an interrupted ride's is, and its
+// note and copies go. Until that file is written they stay, and the ride is
+// tried again at the next start.
+void recoverRefusedRide(velomira::ride::ActivityAutoSaveManager& autoSaves, const QString& note,
+                        const velomira::ride::RideToStore& ride, const ActivityFile& longest, const QString& reason,
+                        QHash<QString, ActivityFile>& copies, EndedRidesOutcome& outcome)
+{
+    QString error;
+    const QString rideFile = velomira::util::writeRecoveredRide(longest, &error);
+    if (rideFile.isEmpty()) {
+        qCWarning(lcUtil) << "The ride" << titleOf(ride) << "is refused by the activity database (" << reason
+                          << ") and its ride file cannot be written:" << error << "-- tried again at the next start";
+        outcome.waiting << QStringLiteral("%1 (%2)").arg(titleOf(ride), error);
+        outcome.waitingForRoom = true;
+        return;
+    }
+    for (auto it = copies.begin(); it != copies.end();) {
+        if (ride.isCopy(it.value().rideName(), it.value().startTime())) {
+            autoSaves.removePendingFile(it.key());
+            it = copies.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QFile::remove(note);
+    qCWarning(lcUtil) << "The ride" << titleOf(ride) << "is refused by the activity database for good:" << reason
+                      << "-- recovered as the ride file" << rideFile << "instead";
+    outcome.refused.push_back({titleOf(ride), reason, rideFile});
 }
 
 } // namespace
@@ -155,10 +187,15 @@ EndedRidesOutcome storeEndedRides(velomira::ride::ActivityAutoSaveManager& autoS
             outcome.held = true;
             return outcome;
         }
+        if (row->id() < 1 && database.lastStoreRefusedForGood()) {
+            recoverRefusedRide(autoSaves, note, *ride, longest, database.lastStoreError(), copies, outcome);
+            continue;
+        }
         if (row->id() < 1) {
             qCWarning(lcUtil) << "The ride" << titleOf(*ride) << "is still not stored:" << database.lastStoreError()
                               << "-- tried again at the next start";
             outcome.waiting << QStringLiteral("%1 (%2)").arg(titleOf(*ride), database.lastStoreError());
+            outcome.waitingForRoom = outcome.waitingForRoom || database.lastStoreWantedRoom();
             continue;
         }
         QFile::remove(note);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,17 @@ struct EndedRidesOutcome
     QStringList stored;
     // Still not stored, each with the database's reason; tried again at the next start.
     QStringList waiting;
+    // Whether room on the disk is what one of those waits for (the database found it full).
+    bool waitingForRoom = false;
+    // Refused by the database for a reason that trying again does not mend:
+    // each is recovered as a ride file from its longest copy, and waits no more.
+    struct Refused
+    {
+        QString ride; // "<ride> of <start>"
+        QString reason; // the database's own words
+        QString rideFile;
+    };
+    QList<Refused> refused;
     // The database is held by another program: nothing was tried.
     bool held = false;
 };
@@ -36,7 +48,9 @@ struct EndedRidesOutcome
 // with its upload rows: the copies then go as those of a stored ride
 // (removeAutoSavesOfStoredRides, which writes its ride file) and the upload
 // recovery sends it. Shorter copies of such a ride are never recovered as an
-// interrupted ride of their own. Runs at start-up, before
+// interrupted ride of their own. A ride the database refuses for good (not
+// for want of room) is written as a ride file from its longest copy instead,
+// and its note and copies go. Runs at start-up, before
 // removeAutoSavesOfStoredRides.
 EndedRidesOutcome storeEndedRides(velomira::ride::ActivityAutoSaveManager& autoSaves,
                                   velomira::ride::ActivityDatabase& database, bool keepWarmUpAndCoolDown);

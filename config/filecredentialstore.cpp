@@ -1,6 +1,7 @@
 #include "config/filecredentialstore.h"
 
 #include "util/logging.h"
+#include "util/plainfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,24 +27,6 @@ constexpr qint64 kMaximumCredentialFileSize = 1 << 20;
 QByteArray credentialFilePath(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-// Reads all of an open descriptor, up to the cap.
-bool readDescriptor(int fd, QByteArray* content)
-{
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        content->append(buffer, qsizetype(got));
-        if (content->size() > kMaximumCredentialFileSize)
-            return false;
-    }
 }
 
 bool writeDescriptor(int fd, const QByteArray& content)
@@ -109,51 +92,47 @@ bool FileCredentialStore::exists() const
 
 std::optional<QJsonObject> FileCredentialStore::load()
 {
-    // Without waiting: a pipe in the file's place would otherwise hold the
-    // open until something writes to it, and start-up with it.
-    const int fd =
-        ::open(credentialFilePath(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    // Without waiting and without following a link: a pipe in the file's
+    // place would otherwise hold the open until something writes to it, and
+    // start-up with it.
+    velomira::util::PlainFile file(m_path);
+    using Refusal = velomira::util::PlainFile::Refusal;
+    if (!file.isOpen()) {
+        if (file.refusal() == Refusal::Absent)
             return QJsonObject();
-        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be opened:" << std::strerror(error);
-        // A link (ELOOP), a socket (ENXIO) or a file this user may not read
-        // is moved aside unopened; anything else may pass (too many files open).
-        if (error == EACCES || error == EPERM)
+        if (file.openFailed())
+            qCWarning(lcConfig) << "Credential file" << m_path << "cannot be opened:" << std::strerror(file.error());
+        else if (file.refusal() == Refusal::Failed)
+            qCWarning(lcConfig) << "Credential file" << m_path << "cannot be examined:" << std::strerror(file.error());
+        // A link, a socket, a pipe or a file this user may not read is moved
+        // aside unopened; anything else may pass (too many files open).
+        if (file.refusal() == Refusal::Unreadable)
             return moveAside(Damage::Unreadable) ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
-        if (error == ELOOP || error == ENXIO || error == ENODEV || error == EISDIR)
+        if (file.refusal() == Refusal::NotAFile)
             return moveAside(Damage::NotAFile) ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
         return std::nullopt;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0) {
-        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be examined:" << std::strerror(errno);
-        ::close(fd);
-        return std::nullopt;
-    }
+    const struct stat& status = file.status();
     std::optional<Damage> damage;
     QByteArray content;
-    if (!S_ISREG(status.st_mode)) {
-        damage = Damage::NotAFile;
-    } else if (status.st_uid != ::geteuid()) {
+    if (status.st_uid != ::geteuid()) {
         damage = Damage::NotOwned;
     } else {
         // The rider's own file, left readable by others (a copy, an archive
         // restored): owner-only now, not at the next change.
         if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-            if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0)
+            if (::fchmod(file.descriptor(), S_IRUSR | S_IWUSR) == 0)
                 qCWarning(lcConfig) << "Credential file" << m_path << "was readable by others; now only by its owner";
             else if (!std::exchange(m_wideReported, true))
                 qCWarning(lcConfig) << "Credential file" << m_path
                                     << "is readable by others and cannot be narrowed:" << std::strerror(errno);
         }
-        if (status.st_size > kMaximumCredentialFileSize)
+        content = file.readAll(kMaximumCredentialFileSize);
+        if (file.refusal() == Refusal::TooLarge)
             damage = Damage::TooLarge;
-        else if (!readDescriptor(fd, &content))
-            damage = content.size() > kMaximumCredentialFileSize ? Damage::TooLarge : Damage::Unreadable;
+        else if (file.refusal() != Refusal::None)
+            damage = Damage::Unreadable;
     }
-    ::close(fd);
     QJsonObject entries;
     if (!damage && content.trimmed().isEmpty()) {
         damage = Damage::Empty;

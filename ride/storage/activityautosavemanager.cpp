@@ -2,6 +2,7 @@
 
 #include "util/diskspace.h"
 #include "util/logging.h"
+#include "util/plainfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +24,10 @@ namespace {
 const QString kFileName = QStringLiteral("activity-autosave.dat");
 const QString kAsideStem = QStringLiteral("activity-autosave-");
 const QString kAsideSuffix = QStringLiteral(".dat");
+// A copy of the longest ride the recording keeps, at a sample a second and
+// with room to spare for each record: a larger file is no copy of a ride.
+constexpr qint64 kLongestCopyBytes =
+    std::chrono::duration_cast<std::chrono::seconds>(ActivitySample::kLongestRideTime).count() * 160;
 } // namespace
 
 ActivityAutoSaveManager::ActivityAutoSaveManager(const QFileInfo& dataFolder, QObject* parent)
@@ -282,11 +287,24 @@ ActivityFile ActivityAutoSaveManager::savedActivityFile() const
 ActivityFile ActivityAutoSaveManager::savedActivityFile(const QString& path) const
 {
     qCDebug(lcRide) << "Reading activity from auto save file" << path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcRide) << "Cannot read auto save file" << path << ":" << file.errorString();
+    // Only a plain file, never through a link and within the size of the
+    // longest ride: a pipe or a device in a copy's place would hold the start
+    // or feed it without end.
+    velomira::util::PlainFile plain(path);
+    QString unread;
+    if (!plain.isOpen())
+        unread = plain.refusal() == velomira::util::PlainFile::Refusal::NotAFile ? QStringLiteral("not a plain file")
+                                                                                 : qt_error_string(plain.error());
+    else if (plain.status().st_size > kLongestCopyBytes)
+        unread = QStringLiteral("larger than the copy of any ride");
+    QFile file;
+    if (unread.isEmpty() && !file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        unread = file.errorString();
+    if (!unread.isEmpty()) {
+        qCWarning(lcRide) << "Cannot read auto save file" << path << ":" << unread;
         return ActivityFile();
     }
+    plain.release();
     QDataStream stream(&file);
     qint32 magic = 0;
     stream >> magic;

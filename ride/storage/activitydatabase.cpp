@@ -212,8 +212,18 @@ std::optional<ActivitySummary> ActivityDatabase::trySaveActivity(const RealLifeV
 
 void ActivityDatabase::noteStoreError(const QSqlError& error)
 {
-    if (m_lastStoreError.isEmpty())
-        m_lastStoreError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (!m_lastStoreError.isEmpty())
+        return;
+    m_lastStoreError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    m_lastStoreCode = error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool ActivityDatabase::lastStoreRefusedForGood() const
+{
+    // SQLite's primary codes 18 (too big), 19 (a constraint), 20 (a type
+    // mismatch) and 25 (a value out of range) refuse the ride itself; a full
+    // disk, a lock, an I/O error or a schema not up to date yet may pass.
+    return m_lastStoreCode == 18 || m_lastStoreCode == 19 || m_lastStoreCode == 20 || m_lastStoreCode == 25;
 }
 
 bool ActivityDatabase::heldByAnother() const
@@ -237,6 +247,7 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
 {
     const ActivitySummary summary = summaryForRide(rlv, course, activityFile, workoutName, riderName, userWeight);
     m_lastStoreError.clear();
+    m_lastStoreCode = 0;
     if (!isOpen()) {
         qCWarning(lcRide) << "saveActivity DB not open!";
         m_lastStoreError = QStringLiteral("the activity database is not open");
@@ -322,6 +333,7 @@ ActivitySummary ActivityDatabase::saveRideSummary(RealLifeVideo rlv, Course cour
     velomira::util::logLineToApi(QStringLiteral("Saving local ride %1 from a TCX file").arg(rlv.name()));
     const ActivitySummary summary = summaryForRide(tcxPath, rlv, course, rideFile, QString(), riderName, userWeight);
     m_lastStoreError.clear();
+    m_lastStoreCode = 0;
     if (!isOpen()) {
         qCWarning(lcRide) << "saveRideSummary DB not open!";
         m_lastStoreError = QStringLiteral("the activity database is not open");
@@ -495,9 +507,24 @@ int ActivityDatabase::saveRideToDatatabse(const QString& name, int rideVmraId, b
     }
 
     qCDebug(lcRide) << "Ride" << name << "not in database yet";
+    QVariant vmraId = positiveOrNull(rideVmraId);
+    if (!webRide && rideVmraId > 0) {
+        // Found by its name, a ride from a file may carry an id that another
+        // ride's row holds already (the column is unique): it is stored
+        // without the id, as a ride from a file has none, rather than refused
+        // at every try. Its activities are still found by its name.
+        QSqlQuery taken(db);
+        taken.prepare(QStringLiteral("SELECT id FROM ride WHERE vmra_id = :vmra_id"));
+        taken.bindValue(QStringLiteral(":vmra_id"), rideVmraId);
+        if (taken.exec() && taken.next()) {
+            qCInfo(lcRide) << "Ride" << name << "carries the id" << rideVmraId
+                           << "of another ride -- stored without it";
+            vmraId = nullInt();
+        }
+    }
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO ride (vmra_id, local_ride, name) VALUES (:vmra_id, :local_ride, :name)"));
-    insert.bindValue(QStringLiteral(":vmra_id"), positiveOrNull(rideVmraId));
+    insert.bindValue(QStringLiteral(":vmra_id"), vmraId);
     insert.bindValue(QStringLiteral(":local_ride"), webRide ? 0 : 1);
     insert.bindValue(QStringLiteral(":name"), nonNull(name));
     if (!insert.exec()) {

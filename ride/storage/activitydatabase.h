@@ -113,6 +113,12 @@ public:
     // competitor) failed, in the database's own words ("database or disk is
     // full", say); empty after a store that succeeded.
     QString lastStoreError() const { return m_lastStoreError; }
+    // Whether the last store failed for a reason that trying again does not
+    // mend: the database refused the ride itself (a constraint, say), not
+    // for want of room, a lock or a schema not up to date yet.
+    bool lastStoreRefusedForGood() const;
+    // Whether the last store failed for want of room: the database found the disk full.
+    bool lastStoreWantedRoom() const { return m_lastStoreCode == 13; }
     // The database file.
     QString databasePath() const;
 
@@ -193,6 +199,8 @@ private:
     std::vector<DeferredWrite> m_deferred;
     QTimer* m_retryTimer = nullptr;
     QString m_lastStoreError;
+    // SQLite's primary result code of the last store's refusal; 0 when none is known.
+    int m_lastStoreCode = 0;
     // The upload state this run last read or wrote, per activity and
     // target, and the holds last read per target: the answers while another
     // program's lock keeps the file from being read.

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "model/activityfile.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace velomira::ride {
 class ActivityAutoSaveManager;
-class RideFileWriter;
 } // namespace velomira::ride
 
 namespace velomira::util {
 
+// Writes a ride recovered from its copy as a TCX ride file in the rides
+// folder, under its ride's name, or a name of its own when a file holds that
+// one already (never over it); its path, or empty with error telling why.
+QString writeRecoveredRide(const velomira::model::ActivityFile& activity, QString* error = nullptr);
+
 // Turns the auto-save files of rides that did not end normally into TCX ride
-// files, once at start-up. A file that cannot be written is kept and tried
-// again at the next start; an unreadable or empty one is removed. The copies
-// of a ride the rider saved but that is noted as not stored yet are left for
-// its store (RideToStore).
+// files, once at start-up: each ride once, from its copy that goes furthest,
+// its shorter copies going with it. A file that cannot be written is kept and
+// tried again at the next start; an unreadable or empty one is removed. The
+// copies of a ride the rider saved but that is noted as not stored yet are
+// left for its store (RideToStore).
 class AutoSaveRecoverer : public QObject
 {
     Q_OBJECT
@@ -37,10 +44,10 @@ signals:
     void autoSaveRecoveryFailed(QString filePath, QString error);
 
 private:
-    void recover(const QString& autoSavePath);
+    void recover(const QString& autoSavePath, const velomira::model::ActivityFile& activity,
+                 const QStringList& shorter);
 
     velomira::ride::ActivityAutoSaveManager& m_manager;
-    velomira::ride::RideFileWriter* m_writer;
 };
 
 } // namespace velomira::util

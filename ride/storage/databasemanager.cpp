@@ -400,7 +400,18 @@ bool DatabaseManager::doMigration(QString fileName)
         rollback();
         return false;
     }
-    commit();
+    // A full disk refuses the commit itself: SQLite rolls the script back
+    // (or leaves it open, rolled back here), so it is as if it never ran. The
+    // scripts after it must not run then, or the recorded ones would stop
+    // being a prefix of the list and the next start would run one of them
+    // again and stop there.
+    if (!commit()) {
+        qCWarning(lcDb) << "Database migration" << fileName
+                        << "could not be committed -- rolled back, will retry at the next start:"
+                        << m_db.lastError().text();
+        rollback();
+        return false;
+    }
     return true;
 }
 

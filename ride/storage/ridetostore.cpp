@@ -3,6 +3,7 @@
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/wholefile.h"
 #include "util/logging.h"
+#include "util/plainfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,8 @@ const QString kNoteSuffix = QStringLiteral(".json");
 // The copies of one ride start this close to the recording's start: the
 // auto-save's header is written a moment after the recording began.
 constexpr qint64 kCopyStartSlackMs = 10000;
+// Far more than any note the saver writes.
+constexpr qint64 kLongestNote = 1024 * 1024;
 
 QJsonObject metaDataJson(const ActivityMetaData& meta)
 {
@@ -152,6 +155,13 @@ bool RideToStore::isCopy(const QString& copyRideName, const QDateTime& copyStart
            && std::abs(copyStart.msecsTo(startTime)) <= kCopyStartSlackMs;
 }
 
+bool copiesOfOneRide(const QString& rideName, const QDateTime& start, const QString& otherRideName,
+                     const QDateTime& otherStart)
+{
+    return rideName == otherRideName && start.isValid() && otherStart.isValid()
+           && std::abs(start.msecsTo(otherStart)) <= kCopyStartSlackMs;
+}
+
 QStringList rideToStoreNotes(const QString& folder)
 {
     const QDir dir(folder);
@@ -163,10 +173,13 @@ QStringList rideToStoreNotes(const QString& folder)
 
 std::optional<RideToStore> readRideToStore(const QString& notePath)
 {
-    QFile file(notePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+    // Read as a plain file only: a link or a pipe in a note's place neither
+    // holds the start nor feeds it without end.
+    velomira::util::PlainFile::Refusal refusal = velomira::util::PlainFile::Refusal::None;
+    const QByteArray bytes = velomira::util::PlainFile::read(notePath, kLongestNote, &refusal);
+    if (refusal != velomira::util::PlainFile::Refusal::None)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
     return document.isObject() ? RideToStore::fromJson(document.object()) : std::nullopt;
 }
 

@@ -48,6 +48,10 @@ struct RideToStore
     bool isCopy(const QString& copyRideName, const QDateTime& copyStart) const;
 };
 
+// Whether two auto-save copies, by the ride name and start time in their headers, are of one ride.
+bool copiesOfOneRide(const QString& rideName, const QDateTime& start, const QString& otherRideName,
+                     const QDateTime& otherStart);
+
 // The notes of rides that wait to be stored in folder, oldest first.
 QStringList rideToStoreNotes(const QString& folder);
 std::optional<RideToStore> readRideToStore(const QString& notePath);

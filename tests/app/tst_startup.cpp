@@ -721,6 +721,98 @@ private slots:
                       + QStringLiteral("/Velomira/velomira.db"));
     }
 
+    // A saved ride the history refuses for a reason room does not mend, and
+    // one whose ride carries the id of another stored ride: the start tells
+    // each once, in words that fit (not to make room, not as an interrupted
+    // ride), keeps nothing of it waiting, and the next start says nothing.
+    void savedRideTheHistoryRefusesIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("its ride's id held by another ride") << "id of another ride"
+                                                            << "Your saved ride is stored";
+        QTest::newRow("refused by the history") << "refused"
+                                                << "A saved ride is kept as a ride file";
+    }
+
+    void savedRideTheHistoryRefusesIsToldOnce()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(QString, told);
+        const QString copies = m_environment->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(copies));
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        for (const int seconds : {30, 20}) {
+            velomira::model::ActivityFile ride(QStringLiteral("Lake"), QStringLiteral("Full"), started, true);
+            for (int second = 0; second < seconds; ++second)
+                ride.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
+                                   .distance(second * 10.0)
+                                   .speed(10.0)
+                                   .power(200)
+                                   .type(velomira::model::ActivitySample::RIDE)
+                                   .build());
+            QFile copy(copies + QStringLiteral("/activity-autosave-20240305-0708%1.dat").arg(seconds));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(velomira::ride::ActivityAutoSaveManager::fileBytes(ride));
+        }
+        velomira::ride::RideToStore noted;
+        noted.rideName = QStringLiteral("Lake");
+        noted.rideId = refusal == "refused" ? 9101 : 2147483647;
+        noted.rideFileType = refusal == "refused" ? velomira::model::RealLifeVideoFileType::WEB
+                                                  : velomira::model::RealLifeVideoFileType::UNKNOWN;
+        noted.courseName = QStringLiteral("Full");
+        noted.riderName = QStringLiteral("Anna");
+        noted.riderWeight = 70;
+        noted.startTime = started;
+        QVERIFY(!velomira::ride::writeRideToStore(copies, noted).isEmpty());
+        const QString databasePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                     + QStringLiteral("/Velomira/velomira.db");
+        const auto removeDatabase = qScopeGuard([databasePath] {
+            velomira::util::DatabaseManager::globalShutdownDatabase();
+            QFile::remove(databasePath);
+        });
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(databasePath).absolutePath()));
+            velomira::util::DatabaseManager manager(databasePath);
+            if (refusal == "refused") {
+                QVERIFY(QSqlQuery(manager.db())
+                            .exec(QStringLiteral("CREATE TRIGGER refuse_lake BEFORE INSERT ON activity BEGIN "
+                                                 "SELECT RAISE(ABORT, 'this ride is refused'); END")));
+            } else {
+                velomira::ride::ActivityDatabase database(manager);
+                velomira::model::ActivityFile other(QStringLiteral("Other"), QString(), started.addDays(-1), true);
+                other.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(0)).build());
+                other.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(5)).distance(50).build());
+                const velomira::model::RealLifeVideoDetails details(
+                    2147483647, QString(), QStringLiteral("Other"), QString(), QString(), QDate(), QUrl(), 0, 0, false,
+                    0, 0.0f, false, false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), false,
+                    velomira::model::RideType::ROAD, 0.0);
+                QVERIFY(database
+                            .saveActivity(velomira::model::RealLifeVideo(details, {}, {}, {},
+                                                                         velomira::model::Profile(), {}, {}, {}),
+                                          velomira::model::Course(), other, QString(),
+                                          velomira::model::ActivityMetaData(), 7, QStringLiteral("Anna"), 70)
+                            .id()
+                        > 0);
+            }
+        }
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+
+        velomira::config::VelomiraSettings().setOnboardingCompleted(true);
+        const WizardRun run = runUntilMainWindow(false, makeState(true));
+        QVERIFY(run.mainWindowShown);
+        QVERIFY2(m_boxes == QStringList{told}, qPrintable(m_boxes.join(u',')));
+        QVERIFY(velomira::ride::rideToStoreNotes(copies).isEmpty());
+        QVERIFY(velomira::ride::autoSaveCopiesIn(copies).isEmpty());
+
+        m_boxes.clear();
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        const WizardRun again = runUntilMainWindow(false, makeState(true));
+        QVERIFY(again.mainWindowShown);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
+    }
+
     // The activity database held by another program at the start: the
     // start goes on without it and keeps trying, a ride saved meanwhile waits
     // for it (told, whoever owns the save) and is stored once it answers.

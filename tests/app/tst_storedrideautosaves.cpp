@@ -4,13 +4,16 @@
 // the rider saved on a full disk is stored, whole where the disk held it
 // whole, and uploaded once, at the first chance.
 #include "app/storedrideautosaves.h"
+#include "config/velomirasettings.h"
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/autosavehandle.h"
 #include "ride/storage/autosaverecoverer.h"
 #include "ride/storage/databasemanager.h"
 #include "ride/storage/fitridereader.h"
+#include "ride/storage/ridefilewriter.h"
 #include "ride/storage/ridetostore.h"
+#include "ride/storage/tcxridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
@@ -23,12 +26,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySample;
@@ -60,6 +71,64 @@ class TestStoredRideAutoSaves : public QObject
         for (int second = 0; second <= 20; ++second)
             recorder.onSampleTaken(rideSample(second));
         return begun;
+    }
+
+
+    // A ride of `seconds` recorded seconds as its copy holds it.
+    static ActivityFile lakeRide(int seconds, const QDateTime& start)
+    {
+        ActivityFile ride(QStringLiteral("Lake"), QStringLiteral("Full"), start, true);
+        for (int second = 0; second < seconds; ++second)
+            ride.addSample(rideSample(second).toBuilder().type(ActivitySample::RIDE).build());
+        return ride;
+    }
+
+    static bool writeCopy(const QString& path, const ActivityFile& ride)
+    {
+        QFile copy(path);
+        return copy.open(QIODevice::WriteOnly)
+               && copy.write(ActivityAutoSaveManager::fileBytes(ride))
+                      == ActivityAutoSaveManager::fileBytes(ride).size();
+    }
+
+    static velomira::ride::RideToStore lakeNote(const QDateTime& start)
+    {
+        velomira::ride::RideToStore noted;
+        noted.rideName = QStringLiteral("Lake");
+        noted.rideId = 9101;
+        noted.rideFileType = velomira::model::RealLifeVideoFileType::WEB;
+        noted.courseName = QStringLiteral("Full");
+        noted.courseType = velomira::model::Course::COMPLETE_DISTANCE;
+        noted.courseEnd = 300;
+        noted.riderName = QStringLiteral("Anna");
+        noted.riderWeight = 70;
+        noted.startTime = start;
+        return noted;
+    }
+
+    static QStringList rideFilesIn(const QString& folder)
+    {
+        return QDir(folder).entryList({QStringLiteral("*.tcx")}, QDir::Files, QDir::Name);
+    }
+
+    static int recordedSeconds(const QString& tcx)
+    {
+        const ActivityFile read =
+            velomira::ride::TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(tcx).build());
+        return int(read.samples().size());
+    }
+
+    // The peak of this process's resident memory, in kB, since it was last reset.
+    static qint64 peakResidentKb()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
     }
 
 private slots:
@@ -275,6 +344,270 @@ private slots:
         // Its ride file holds what was stored.
         const ActivityFile file = velomira::ride::FitRideReader().readActivityFromFit(summary);
         QCOMPARE(file.samples().size(), std::size_t(storedSeconds + 1));
+    }
+
+    // The note of a ride to store that cannot be read (cut off, say) leaves
+    // its copies to the recovery: the ride comes back once, from its copy that
+    // goes furthest, whichever is read first; the shorter copy goes with it,
+    // and a ride file already under its name is never written over.
+    void unreadableNoteRecoversTheLongestCopy_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("longerFirst");
+        QTest::addColumn<bool>("fileUnderItsName");
+
+        QTest::newRow("note cut to 200 bytes, the shorter copy first") << "cut" << false << false;
+        QTest::newRow("note cut to 200 bytes, the longer copy first") << "cut" << true << false;
+        QTest::newRow("note no JSON") << "garbage" << false << false;
+        QTest::newRow("note empty") << "empty" << false << false;
+        QTest::newRow("note cut, a ride file under its name") << "cut" << false << true;
+    }
+
+    void unreadableNoteRecoversTheLongestCopy()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, longerFirst);
+        QFETCH(bool, fileUnderItsName);
+
+        QTemporaryDir folder;
+        const QString rides = folder.filePath(QStringLiteral("Rides"));
+        velomira::config::VelomiraSettings().setTcxFolder(rides);
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        // The whole copy its save kept, and its auto-save, cut at 20 s.
+        const QString first = folder.filePath(QStringLiteral("activity-autosave-20240305-070810.dat"));
+        const QString second = folder.filePath(QStringLiteral("activity-autosave-20240305-070850.dat"));
+        QVERIFY(writeCopy(longerFirst ? first : second, lakeRide(30, started)));
+        QVERIFY(writeCopy(longerFirst ? second : first, lakeRide(20, started.addMSecs(400))));
+        const QByteArray whole = QJsonDocument(lakeNote(started).toJson()).toJson(QJsonDocument::Compact);
+        QVERIFY(whole.size() > 200);
+        QFile noteFile(folder.filePath(QStringLiteral("ride-to-store-20240305-071000-000.json")));
+        QVERIFY(noteFile.open(QIODevice::WriteOnly));
+        noteFile.write(note == "cut" ? whole.left(200) : note == "garbage" ? QByteArray("\x89PNG\r\n\x1a\n") : "");
+        noteFile.close();
+        const QByteArray before("the ride file saved under this name");
+        const QString named = velomira::ride::RideFileWriter().determineFilePath(QStringLiteral("Lake"), started);
+        if (fileUnderItsName) {
+            QVERIFY(QDir().mkpath(rides));
+            QFile existing(named);
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write(before);
+        }
+
+        DatabaseManager manager(folder.filePath(QStringLiteral("velomira.db")));
+        ActivityDatabase database(manager, folder.path());
+        ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
+        const velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        QVERIFY(outcome.stored.isEmpty() && outcome.waiting.isEmpty() && outcome.refused.isEmpty());
+        QCOMPARE(velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true), 0);
+        velomira::util::AutoSaveRecoverer recoverer(autoSaves);
+        QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+
+        QCOMPARE(recovered.count(), 1);
+        const QString tcx = recovered.first().first().toString();
+        QCOMPARE(recordedSeconds(tcx), 30);
+        QCOMPARE(rideFilesIn(rides).size(), fileUnderItsName ? 2 : 1);
+        QCOMPARE(tcx == named, !fileUnderItsName);
+        if (fileUnderItsName) {
+            QFile existing(named);
+            QVERIFY(existing.open(QIODevice::ReadOnly));
+            QCOMPARE(existing.readAll(), before);
+        }
+        QVERIFY(autoSaves.pendingAutoSaveFiles().isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(folder.path()).isEmpty());
+        // The next start finds nothing to recover.
+        recoverer.checkAutoSave();
+        QCOMPARE(recovered.count(), 1);
+    }
+
+    // A note or a copy that is no plain file (a link to an endless device, a
+    // pipe nothing writes to) is never read through: the start's storing and
+    // recovery go on at once with memory flat, and store the ride noted
+    // beside it. Should a read wait again, the pipe is opened from the other
+    // end once the deadline passes, so that the test ends (and fails).
+    void notesAndCopiesThatAreNoPlainFilesHoldNothing_data()
+    {
+        QTest::addColumn<QString>("name"); // the planted name in the auto-save folder
+        QTest::addColumn<QString>("plant"); // "zero": a link to /dev/zero; "fifo"; "link to fifo"
+
+        const QString note = "ride-to-store-20240305-065000-000.json";
+        const QString aside = "activity-autosave-20240305-065000.dat";
+        const QString current = "activity-autosave.dat";
+        QTest::newRow("note, a link to /dev/zero") << note << "zero";
+        QTest::newRow("note, a pipe") << note << "fifo";
+        QTest::newRow("note, a link to a pipe") << note << "link to fifo";
+        QTest::newRow("copy set aside, a link to /dev/zero") << aside << "zero";
+        QTest::newRow("copy set aside, a link to a pipe") << aside << "link to fifo";
+        QTest::newRow("copy of the last run, a link to /dev/zero") << current << "zero";
+        QTest::newRow("copy of the last run, a pipe") << current << "fifo";
+    }
+
+    void notesAndCopiesThatAreNoPlainFilesHoldNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, plant);
+
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        velomira::config::VelomiraSettings().setTcxFolder(folder.filePath(QStringLiteral("Rides")));
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        QVERIFY(
+            writeCopy(folder.filePath(QStringLiteral("activity-autosave-20240305-070810.dat")), lakeRide(30, started)));
+        QVERIFY(!velomira::ride::writeRideToStore(folder.path(), lakeNote(started)).isEmpty());
+        const QString planted = folder.filePath(name);
+        const QString pipe = plant == "fifo" ? planted : elsewhere.filePath(QStringLiteral("pipe"));
+        if (plant == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), planted));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        if (plant == "link to fifo")
+            QVERIFY(QFile::link(pipe, planted));
+
+        DatabaseManager manager(folder.filePath(QStringLiteral("velomira.db")));
+        ActivityDatabase database(manager, folder.path());
+        ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
+        velomira::util::AutoSaveRecoverer recoverer(autoSaves);
+        QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
+
+        // The peak is counted from here on where the system lets it be reset.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) {
+            clear.write("5");
+            clear.close();
+        }
+        const qint64 peakBefore = peakResidentKb();
+        QSemaphore ended;
+        std::atomic<bool> overdue = false;
+        std::unique_ptr<QThread> deadline(QThread::create([&ended, &overdue, plant, pipe] {
+            if (ended.tryAcquire(1, 2000))
+                return;
+            overdue = true;
+            if (plant == "zero")
+                qFatal("The start has been reading a link to /dev/zero for 2 s");
+            // Each read of it waits anew.
+            do {
+                const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (!ended.tryAcquire(1, 20));
+        }));
+        deadline->start();
+        const velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true);
+        recoverer.checkAutoSave();
+        ended.release();
+        deadline->wait();
+
+        QVERIFY2(!overdue, "the start waited on a pipe for 2 s");
+        const qint64 peakAfter = peakResidentKb();
+        if (peakBefore > 0 && peakAfter > 0)
+            QVERIFY2(peakAfter - peakBefore < 64 * 1024,
+                     qPrintable(QStringLiteral("the peak grew by %1 kB").arg(peakAfter - peakBefore)));
+        QCOMPARE(outcome.stored.size(), 1);
+        QCOMPARE(count(manager, "SELECT count(*) FROM activity WHERE ride_duration_seconds = 29"), 1);
+        QCOMPARE(recovered.count(), 0);
+        // What stood at the link's end is left as it was.
+        if (plant != "zero")
+            QVERIFY(QFileInfo(pipe).exists() || plant == "fifo");
+    }
+
+    // A ride to store that the database refuses for a reason room does not
+    // mend waits no more: it comes back once as a ride file from its longest
+    // copy, its note and copies go, and the next start finds nothing. Until
+    // that file can be written, the note and the copies stay. A ride from a
+    // file that carries the id of another stored ride is no such refusal:
+    // it is stored, without the id.
+    void noteTheDatabaseRefusesEndsItsWait_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("its ride's id held by another ride") << "id of another ride";
+        QTest::newRow("refused by the database") << "refused";
+        QTest::newRow("refused, the rides folder cannot be written") << "refused, no ride file";
+    }
+
+    void noteTheDatabaseRefusesEndsItsWait()
+    {
+        QFETCH(QString, refusal);
+
+        QTemporaryDir folder;
+        const QString rides = folder.filePath(QStringLiteral("Rides"));
+        velomira::config::VelomiraSettings().setTcxFolder(rides);
+        const QDateTime started(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
+        QVERIFY(writeCopy(folder.filePath(QStringLiteral("activity-autosave-20240305-070810.dat")),
+                          lakeRide(20, started.addMSecs(400))));
+        QVERIFY(
+            writeCopy(folder.filePath(QStringLiteral("activity-autosave-20240305-070850.dat")), lakeRide(30, started)));
+        velomira::ride::RideToStore noted = lakeNote(started);
+        DatabaseManager manager(folder.filePath(QStringLiteral("velomira.db")));
+        ActivityDatabase database(manager, folder.path());
+        if (refusal == "id of another ride") {
+            // As found: the largest id, no file type, beside a stored ride of that id.
+            noted.rideId = 2147483647;
+            noted.rideFileType = velomira::model::RealLifeVideoFileType::UNKNOWN;
+            ActivityFile other(QStringLiteral("Other"), QString(), started.addDays(-1), true);
+            for (int second = 0; second <= 10; ++second)
+                other.addSample(rideSample(second));
+            QVERIFY(database
+                        .saveActivity(webRide(2147483647, QStringLiteral("Other")), velomira::model::Course(), other,
+                                      QString(), velomira::model::ActivityMetaData(), 7, QStringLiteral("Anna"), 70)
+                        .id()
+                    > 0);
+        } else {
+            QSqlQuery trigger(manager.db());
+            QVERIFY(trigger.exec("CREATE TRIGGER refuse_lake BEFORE INSERT ON activity WHEN NEW.course_name = 'Full' "
+                                 "BEGIN SELECT RAISE(ABORT, 'this ride is refused'); END"));
+        }
+        QVERIFY(!velomira::ride::writeRideToStore(folder.path(), noted).isEmpty());
+        if (refusal == "refused, no ride file") {
+            QFile blocker(rides);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        ActivityAutoSaveManager autoSaves((QFileInfo(folder.path())));
+        velomira::util::AutoSaveRecoverer recoverer(autoSaves);
+        QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        velomira::app::EndedRidesOutcome outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        if (refusal == "refused, no ride file") {
+            QCOMPARE(outcome.waiting.size(), 1);
+            QVERIFY(outcome.waitingForRoom);
+            QVERIFY(outcome.refused.isEmpty());
+            velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true);
+            recoverer.checkAutoSave();
+            QCOMPARE(recovered.count(), 0);
+            QCOMPARE(autoSaves.pendingAutoSaveFiles().size(), 2);
+            QCOMPARE(velomira::ride::rideToStoreNotes(folder.path()).size(), 1);
+            // The next start, with the folder writable.
+            QVERIFY(QFile::remove(rides));
+            outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        }
+        QVERIFY(outcome.waiting.isEmpty());
+        velomira::app::removeAutoSavesOfStoredRides(autoSaves, database, true);
+        recoverer.checkAutoSave();
+        QCOMPARE(recovered.count(), 0);
+        QVERIFY(autoSaves.pendingAutoSaveFiles().isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(folder.path()).isEmpty());
+
+        if (refusal == "id of another ride") {
+            QCOMPARE(outcome.stored.size(), 1);
+            QVERIFY(outcome.refused.isEmpty());
+            QCOMPARE(count(manager, "SELECT count(*) FROM activity a JOIN ride r ON r.id = a.ride_id WHERE r.name = "
+                                    "'Lake' AND r.vmra_id IS NULL AND a.ride_duration_seconds = 29"),
+                     1);
+            QCOMPARE(count(manager, "SELECT count(*) FROM ride WHERE vmra_id = 2147483647 AND name = 'Other'"), 1);
+            return;
+        }
+        QVERIFY(outcome.stored.isEmpty());
+        QCOMPARE(outcome.refused.size(), 1);
+        QVERIFY2(outcome.refused.first().reason.contains("this ride is refused"),
+                 qPrintable(outcome.refused.first().reason));
+        QVERIFY(outcome.refused.first().ride.startsWith("Lake of "));
+        QCOMPARE(recordedSeconds(outcome.refused.first().rideFile), 30);
+        QCOMPARE(rideFilesIn(rides).size(), 1);
+        QCOMPARE(count(manager, "SELECT count(*) FROM activity"), 0);
+        // Never again.
+        outcome = velomira::app::storeEndedRides(autoSaves, database, true);
+        QVERIFY(outcome.stored.isEmpty() && outcome.waiting.isEmpty() && outcome.refused.isEmpty());
+        QCOMPARE(rideFilesIn(rides).size(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -713,6 +714,45 @@ private slots:
                  (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3], kAllScripts[2], kAllScripts[4],
                               kAllScripts[5], kAllScripts[6]}));
         QVERIFY(columns(next.db(), "activity_meta_data").contains("training_session_id"));
+    }
+
+    // A first start on a disk that fills during the migrations (no file may
+    // grow past the room left: the commit of a script is refused as on a full
+    // disk), then a start with room: that start brings the schema up to date
+    // and stores its ride. A script whose commit was refused is as if it
+    // never ran, and none after it runs in that start.
+    void migrationsCutByAFullDiskAreDoneAtTheNextStart_data()
+    {
+        QTest::addColumn<int>("roomBytes");
+        QTest::newRow("no room") << 0;
+        QTest::newRow("room for the migration table") << 20 * 1024;
+        QTest::newRow("room for the first script's statements") << 40 * 1024;
+        QTest::newRow("room for the first script") << 56 * 1024;
+    }
+
+    void migrationsCutByAFullDiskAreDoneAtTheNextStart()
+    {
+        QFETCH(int, roomBytes);
+        {
+            FileSizeLimit full(roomBytes);
+            QVERIFY(full.isActive());
+            DatabaseManager manager(dbPath());
+            const QStringList recorded = recordedScripts(manager.db());
+            QVERIFY2(recorded == kAllScripts.mid(0, recorded.size()), qPrintable(recorded.join(u' ')));
+            QVERIFY(recorded.size() < kAllScripts.size());
+        }
+        DatabaseManager::globalShutdownDatabase();
+
+        DatabaseManager next(dbPath());
+        QCOMPARE(recordedScripts(next.db()), kAllScripts);
+        velomira::ride::ActivityDatabase database(next);
+        velomira::model::ActivityFile ride("Alpe", QString(), QDateTime::currentDateTimeUtc(), true);
+        for (int second = 0; second <= 20; ++second)
+            ride.addSample(rideSample(second));
+        const velomira::model::ActivitySummary stored =
+            database.saveActivity(webRide(1, "Alpe"), velomira::model::Course(), ride, QString(),
+                                  velomira::model::ActivityMetaData(), 7, "Anna", 70);
+        QVERIFY2(stored.id() > 0, qPrintable(database.lastStoreError()));
     }
 
     void failingScriptLeavesNothingBehind()

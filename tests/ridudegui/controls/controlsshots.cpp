@@ -103,6 +103,34 @@ QList<State> controlsStates()
                   false,
                   false,
                   messageBox(1, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
+    // The start's notices of a saved ride whose store had failed: one the history refuses for good comes back
+    // as a ride file; one still waiting for a reason other than room is tried again.
+    list << State{
+        "message-dialog",
+        "saved-ride-kept-as-ride-file",
+        "ShellDialog.qml",
+        {},
+        false,
+        false,
+        messageBox(1, "A saved ride is kept as a ride file",
+                   "Velomira cannot add this ride that you saved to your ride history on this computer, and "
+                   "trying again would not change that: the history refuses it (NOT NULL constraint "
+                   "failed: activity.course_name).<br><b>Col de la Croix de Fer of 05/03/2024 07:08</b><br><br>"
+                   "Its recording is kept as a ride file instead, as far as its copy goes:<br><i>/home/anna/"
+                   "Documents/Velomira/Rides/Velomira-Col_de_la_Croix_de_Fer-2024_03_05_07_08_09.tcx</i>"
+                   "<br><br>You can upload this file to a training site.",
+                   "", buttons({{"OK", true}}))};
+    list << State{"message-dialog",
+                  "saved-ride-not-stored-yet-not-for-room",
+                  "ShellDialog.qml",
+                  {},
+                  false,
+                  false,
+                  messageBox(1, "A saved ride is not stored yet",
+                             "Velomira still cannot store this ride that you saved. Its copy is kept in<br><b>/home/"
+                             "anna/Documents/Velomira</b><br>and Velomira tries again the next time it starts.<br><b>"
+                             "Col de la Croix de Fer of 05/03/2024 07:08 (attempt to write a readonly database)</b>",
+                             "", buttons({{"OK", true}}))};
     // The start's notice of a damaged settings file: what went back by name and by line, or nothing named.
     const QString damagedCopy = QStringLiteral(
         "<br>Check them in Settings. A copy of the damaged file was kept as<br><b>/home/rider/.config/Velomira "
