@@ -58,15 +58,36 @@ QByteArray serialised(const QJsonObject& entries)
     return QJsonDocument(entries).toJson(QJsonDocument::Compact);
 }
 
+// Whether the reader keeps the object's keys in one order however they come.
+// It orders a key with a surrogate (a character past U+FFFF) and one with a
+// character from U+E000 on (a byte order mark, U+FFFD) by comparisons that
+// disagree: with both in one object, a file can read back as it was written
+// and yet not once another entry is added, so every later write is refused.
+bool keysKeepTheirOrder(const QJsonObject& object)
+{
+    bool surrogate = false;
+    bool high = false;
+    const QStringList names = object.keys();
+    for (const QString& name : names) {
+        for (const QChar c : name) {
+            surrogate = surrogate || c.isSurrogate();
+            high = high || (!c.isSurrogate() && c.unicode() >= 0xe000);
+        }
+    }
+    return !(surrogate && high);
+}
+
 // Whether the entries come back as they are after this store writes and
-// reads them. The reader drops a byte order mark at the start of a key that
-// the writer keeps, so such a key comes back as another entry's twin.
+// reads them, now and after the next write. The reader drops a byte order
+// mark at the start of a key that the writer keeps, so such a key comes back
+// as another entry's twin.
 bool survivesRoundTrip(const QJsonObject& entries)
 {
-    if (!namesUnique(entries))
+    if (!namesUnique(entries) || !keysKeepTheirOrder(entries))
         return false;
     for (auto account = entries.begin(); account != entries.end(); ++account) {
-        if (account.value().isObject() && !namesUnique(account.value().toObject()))
+        if (account.value().isObject()
+            && (!namesUnique(account.value().toObject()) || !keysKeepTheirOrder(account.value().toObject())))
             return false;
     }
     QJsonParseError error;

@@ -70,6 +70,17 @@ void activitySeeds(const QString& root)
     tcx.open(QIODevice::WriteOnly);
     RideFileWriter().writeTcx(activity, &tcx);
     seed(root, QStringLiteral("fuzz_tcx"), QStringLiteral("laps.tcx"), tcx.data());
+    // An Id written at export, 18 days after the first lap's start.
+    QByteArray exported = tcx.data();
+    const qsizetype id = exported.indexOf("<Id>");
+    const qsizetype idEnd = exported.indexOf("</Id>");
+    if (id < 0 || idEnd < id) {
+        fprintf(stderr, "fuzz_seeds: no Id in the TCX file\n");
+        g_failed = true;
+    } else {
+        exported.replace(id, idEnd - id, "<Id>" + activity.startTime().addDays(18).toString(Qt::ISODate).toUtf8());
+        seed(root, QStringLiteral("fuzz_tcx"), QStringLiteral("id-at-export.tcx"), exported);
+    }
 
     // Two lap marks within one second: three laps share the records of that second.
     std::vector<ActivityFile::Lap> laps(3);
@@ -110,6 +121,14 @@ void activitySeeds(const QString& root)
 void rideSeeds(const QString& root)
 {
     seed(root, QStringLiteral("fuzz_gpx"), QStringLiteral("track.gpx"), gpxText().toUtf8());
+    // Every point stamped with one time of 1901, as a device without its clock writes them.
+    std::vector<fixtures::GpxPoint> unclocked;
+    const qint64 in1901 = fixtures::gpxBaseTime().msecsTo(QDateTime(QDate(1901, 12, 13), QTime(20, 45, 52), Qt::UTC));
+    for (int i = 0; i < 30; ++i)
+        unclocked.push_back({45.0 + i * 1.35e-4, 6.0, 300.0 + i, in1901});
+    seed(root, QStringLiteral("fuzz_gpx"), QStringLiteral("one-time.gpx"), fixtures::gpx(unclocked).toUtf8());
+    seed(root, QStringLiteral("fuzz_gpx"), QStringLiteral("not-xml.gpx"),
+         "Date,Latitude,Longitude\n2024-05-01,45.0,6.0\n");
     seed(root, QStringLiteral("fuzz_pgmf"), QStringLiteral("program.pgmf"),
          fixtures::pgmf({{100.0f, 2.0f}, {200.0f, -1.0f}, {50.0f, 0.0f}}));
     seed(root, QStringLiteral("fuzz_rlv"), QStringLiteral("ride.rlv"),
@@ -154,6 +173,17 @@ void workoutSeeds(const QString& root)
          "<textevent timeoffset=\"5\" message=\"In\"/></IntervalsT>"
          "<SteadyState Duration=\"300\" Power=\"0.5\"><textevent timeoffset=\"10\" message=\"After\"/></SteadyState>"
          "</workout></workout_file>");
+    // Cut inside its second element: read up to the cut, it was a workout of 600 s of its 3,600.
+    seed(root, QStringLiteral("fuzz_zwo"), QStringLiteral("cut.zwo"),
+         "<?xml version=\"1.0\"?>\n<workout_file><name>Hour</name><workout>\n"
+         "<Warmup Duration=\"600\" PowerLow=\"0.4\" PowerHigh=\"0.7\"/>\n<SteadyState Dura");
+    // Texts of an IntervalsT of no length, before it and past it: shown at its start.
+    seed(root, QStringLiteral("fuzz_zwo"), QStringLiteral("no-length-texts.zwo"),
+         "<?xml version=\"1.0\"?><workout_file><name>Cues</name><workout>"
+         "<SteadyState Duration=\"300\" Power=\"0.5\"/>"
+         "<IntervalsT Repeat=\"3\" OnDuration=\"0\" OffDuration=\"0\" OnPower=\"1\" OffPower=\"0.5\">"
+         "<textevent timeoffset=\"-52\" message=\"Early\"/><textevent timeoffset=\"560\" message=\"Late\"/>"
+         "</IntervalsT><SteadyState Duration=\"600\" Power=\"0.5\"/></workout></workout_file>");
     seed(root, QStringLiteral("fuzz_ergmrc"), QStringLiteral("watts.erg"),
          "[COURSE HEADER]\nVERSION = 2\nUNITS = ENGLISH\nDESCRIPTION = Ramps\nFILE NAME = ramps.erg\nFTP = 250\n"
          "MINUTES WATTS\n[END COURSE HEADER]\n[COURSE DATA]\n0.00\t100\n5.00\t200\n5.00\t150\n10.50\t150\n"
@@ -337,6 +367,13 @@ void archiveSeeds(const QString& root)
     const QByteArray list = R"([{"rideID":9,"rideDescription":"A climb"},{"rideID":10,"rideDescription":"Flat"}])";
     const QByteArray archive = zipOf(QStringLiteral("desc_data.json"), list);
     seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("descriptions.zip"), archive);
+    // Refused whole, each with its reason: cut short, and one whose end
+    // record points at a ZIP64 record.
+    seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("cut.zip"), archive.left(archive.size() - 30));
+    QByteArray zip64 = archive;
+    zip64.replace(zip64.size() - 22 + 8, 4, QByteArray("\xff\xff\xff\xff", 4));
+    zip64.insert(zip64.size() - 22, QByteArray("PK\x06\x07", 4) + QByteArray(16, '\0'));
+    seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("zip64.zip"), zip64);
     seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("archive.bin"), "\x01" + archive);
     seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("cache.bin"),
          QByteArray(1, '\0') + R"({"descriptions":)" + list + R"(,"etag":"\"e1\"","lastModified":"Mon, 01 Jan 2024 00:00:00 GMT"})");

@@ -229,8 +229,9 @@ QString QuantityPrinter::formatPower(int watts)
 QString QuantityPrinter::formatRideCount(int rides)
 {
     // Spelled out as a pair, so that it reads right in a language whose
-    // translation is missing too, where "%n ride(s)" would keep its "(s)".
-    return rides == 1 ? tr("1 ride") : tr("%1 rides").arg(rides);
+    // translation is missing too, where "%n ride(s)" would keep its "(s)";
+    // the count and its word stay on one line.
+    return rides == 1 ? tr("1\u00a0ride") : tr("%1\u00a0rides").arg(rides);
 }
 
 QString QuantityPrinter::nameString(velomira::model::quantities::Quantity quantity) const

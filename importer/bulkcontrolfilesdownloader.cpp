@@ -5,7 +5,6 @@
 #include "util/logging.h"
 #include "util/zip/fileunziputil.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -141,7 +140,7 @@ void BulkControlFilesDownloader::requestZip(int attempt)
 
 void BulkControlFilesDownloader::handleZipReply(QNetworkReply* reply, qint64 elapsedMs)
 {
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
     qCInfo(lcImport).nospace() << "BulkControlFilesDownloader: HTTP 200 (download took "
                                << elapsedMs << "ms, " << body.size()
                                << " bytes) -- extracting";
@@ -149,19 +148,33 @@ void BulkControlFilesDownloader::handleZipReply(QNetworkReply* reply, qint64 ela
     connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher] {
         watcher->deleteLater();
         const int written = watcher->result();
-        if (written <= 0)
-            qCWarning(lcImport) << "BulkControlFilesDownloader: zip extraction wrote 0 files";
-        else
+        if (written > 0)
             qCInfo(lcImport).nospace() << "BulkControlFilesDownloader: extracted " << written << " .vmrt files to "
                                        << m_cacheDir;
         resolve();
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [folder = m_cacheDir, body] {
-        QBuffer buffer;
-        buffer.setData(body);
-        buffer.open(QIODevice::ReadOnly);
-        return writeEntriesToDisk(folder, util::FileUnzipUtil::unzipFile(&buffer, QStringLiteral(".vmrt")));
-    }));
+    // The archive is handed on, not copied: the catalogue's is tens of megabytes.
+    watcher->setFuture(
+        QtConcurrent::run(QThreadPool::globalInstance(), [folder = m_cacheDir, body = std::move(body)]() mutable {
+            return extractArchive(folder, std::move(body));
+        }));
+}
+
+int BulkControlFilesDownloader::extractArchive(const QString& folder, QByteArray archive)
+{
+    QString refusal;
+    const auto entries = util::FileUnzipUtil::unzipFile(std::move(archive), QStringLiteral(".vmrt"),
+                                                        util::FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES, &refusal);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcImport).noquote() << "BulkControlFilesDownloader: the archive is refused --" << refusal
+                                      << "-- per-ride downloads will run as fallback";
+        return 0;
+    }
+    const int written = writeEntriesToDisk(folder, entries);
+    if (written <= 0)
+        qCWarning(lcImport).nospace() << "BulkControlFilesDownloader: zip extraction wrote 0 files (" << entries.size()
+                                      << " .vmrt entries read)";
+    return written;
 }
 
 int BulkControlFilesDownloader::writeEntriesToDisk(const QString& folder, const std::map<QString, QByteArray>& entries)

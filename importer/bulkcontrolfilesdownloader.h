@@ -39,6 +39,9 @@ public:
 
     // Writes each entry flat as "<complete base name>.vmrt"; the number written.
     static int writeEntriesToDisk(const QString& folder, const std::map<QString, QByteArray>& entries);
+    // Unpacks the catalogue's archive, taken over, into the folder; the
+    // number of files written. A refused archive is logged with its reason.
+    static int extractArchive(const QString& folder, QByteArray archive);
 
 signals:
     void ready();

@@ -36,12 +36,33 @@ model::Interval ergInterval(std::chrono::seconds duration, double start, double 
 
 } // namespace
 
-model::Workout ErgFileParser::parse(QIODevice* device) const
+model::Workout ErgFileParser::parse(QIODevice* device, QString* refusal) const
 {
+    const auto refuse = [refusal](const QString& reason) {
+        if (refusal)
+            *refusal = reason;
+        return model::Workout::createEmptyWorkout();
+    };
+    if (device->size() == 0)
+        return refuse(QStringLiteral("the file is empty"));
     QTextStream stream(device);
     const CourseHeader header = parseCourseHeader(linesInSection(stream, QStringLiteral("COURSE HEADER")));
-    const auto intervals = courseDataToIntervals(parseCourseData(linesInSection(stream, QStringLiteral("COURSE DATA"))),
-                                                 header.fileType, header.ftp);
+    const std::vector<CourseDatum> data = parseCourseData(linesInSection(stream, QStringLiteral("COURSE DATA")));
+    bool overBudget = false;
+    const auto intervals = courseDataToIntervals(data, header.fileType, header.ftp, &overBudget);
+    if (intervals.empty()) {
+        if (header.fileType == UNKNOWN)
+            return refuse(QStringLiteral("its [COURSE HEADER] has no MINUTES line to say whether its figures are "
+                                         "watts or percent of FTP"));
+        if (data.size() < 2)
+            return refuse(QStringLiteral("its [COURSE DATA] holds fewer than two points of minutes and power"));
+        if (overBudget)
+            return refuse(
+                QStringLiteral("it expands to more than %1 intervals or %2 hours")
+                    .arg(model::MAX_WORKOUT_INTERVALS)
+                    .arg(std::chrono::duration_cast<std::chrono::hours>(model::MAX_WORKOUT_DURATION).count()));
+        return refuse(QStringLiteral("it holds no interval of a second or more"));
+    }
     const auto messages = courseTextToMessages(parseCourseText(linesInSection(stream, QStringLiteral("COURSE TEXT"))));
     return model::Workout::createLocalWorkout(header.name, header.description, QString(), {}, intervals, messages);
 }
@@ -128,7 +149,7 @@ std::vector<ErgFileParser::CourseDatum> ErgFileParser::parseCourseData(const QSt
 }
 
 std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vector<CourseDatum>& data,
-                                                                  FileType fileType, qint32 ftp) const
+                                                                  FileType fileType, qint32 ftp, bool* overBudget) const
 {
     std::vector<model::Interval> intervals;
     if (fileType == UNKNOWN)
@@ -169,6 +190,8 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
         if (!budget.take(1.0, seconds)) {
             qCWarning(lcUtil) << "Refusing ERG/MRC workout - it expands to more than" << model::MAX_WORKOUT_INTERVALS
                               << "intervals or" << model::MAX_WORKOUT_DURATION.count() << "s";
+            if (overBudget)
+                *overBudget = true;
             return {};
         }
         const double exact = seconds + carried;

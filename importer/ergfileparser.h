@@ -45,15 +45,17 @@ public:
         double duration = 0.0;
     };
 
-    // The device must be open and seekable; it is left open.
-    model::Workout parse(QIODevice* device) const;
+    // The device must be open and seekable; it is left open. A file that gives no workout leaves
+    // the reason in refusal, when given.
+    model::Workout parse(QIODevice* device, QString* refusal = nullptr) const;
 
     QStringList linesInSection(QTextStream& stream, const QString& sectionName) const;
     CourseHeader parseCourseHeader(const QStringList& lines) const;
     FileType determineFileType(const QStringList& lines, bool ftpUsable) const;
     std::vector<CourseDatum> parseCourseData(const QStringList& lines) const;
+    // Refused (empty) when the data expand beyond a workout's limits; overBudget, when given, says so.
     std::vector<model::Interval> courseDataToIntervals(const std::vector<CourseDatum>& data, FileType fileType,
-                                                       qint32 ftp) const;
+                                                       qint32 ftp, bool* overBudget = nullptr) const;
     std::vector<CourseText> parseCourseText(const QStringList& lines) const;
     std::vector<model::WorkoutMessage> courseTextToMessages(const std::vector<CourseText>& texts) const;
 };

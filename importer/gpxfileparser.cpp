@@ -128,8 +128,10 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
     std::vector<model::SectionEntry> sections;
     bool hasRoute = false;
     bool hasWaypoints = false;
+    bool hasElement = false;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
+        hasElement = hasElement || token == QXmlStreamReader::StartElement;
         if (xml::isStartElement(token, reader, kTrk)) {
             auto points = readTrackPoints(reader, details, &sections);
             trackPoints.insert(trackPoints.end(), std::make_move_iterator(points.begin()),
@@ -141,6 +143,17 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
         } else if (xml::isStartElement(token, reader, kWpt)) {
             hasWaypoints = true;
         }
+    }
+    // Read up to a break, a file keeps the points before it; one that breaks before any says so.
+    if (trackPoints.empty() && reader.hasError() && !hasElement) {
+        return refuse(QStringLiteral("it is not a GPX document: its text is no XML (%1, line %2)")
+                          .arg(reader.errorString())
+                          .arg(reader.lineNumber()));
+    }
+    if (trackPoints.empty() && reader.hasError() && !hasRoute && !hasWaypoints) {
+        return refuse(QStringLiteral("it is damaged at line %1 (%2), before its first track point (trkpt)")
+                          .arg(reader.lineNumber())
+                          .arg(reader.errorString()));
     }
     if (trackPoints.empty() && hasRoute) {
         return refuse(QStringLiteral("it holds a route (rte) of a course, not a track (trk) recorded along the "
@@ -290,11 +303,28 @@ RealLifeVideo GpxFileParser::buildRealLifeVideo(const RealLifeVideoDetails& deta
     }
     const std::vector<GeoPosition> positions = smoothAltitudes(convertTrackPoints(filled));
     if (positions.size() < 2 && noRide) {
-        *noRide = trackPoints.size() == 1
-                      ? QStringLiteral("it holds one track point, so the ride has no length")
-                      : QStringLiteral("its %1 track points come to one point (within 0.1 m or 10 ms of each "
-                                       "other), so the ride has no length")
-                            .arg(static_cast<long long>(trackPoints.size()));
+        // Points within 10 ms of the one before are left out: a file that stamps every point with
+        // one time (a device without its clock) is left with its first point, whatever its length.
+        const QDateTime firstTime = trackPoints.front().timestamp();
+        const bool oneTime = std::all_of(trackPoints.begin(), trackPoints.end(), [&](const QGeoPositionInfo& point) {
+            return std::abs(firstTime.msecsTo(point.timestamp())) <= 9;
+        });
+        if (trackPoints.size() == 1)
+            *noRide = QStringLiteral("it holds one track point, so the ride has no length");
+        else if (filled.size() == 1 && oneTime)
+            *noRide = QStringLiteral("its %1 track points all carry one time (%2), so nothing tells where the video "
+                                     "is at each moment")
+                          .arg(static_cast<long long>(trackPoints.size()))
+                          .arg(firstTime.toUTC().toString(Qt::ISODate));
+        else if (filled.size() == 1)
+            *noRide = QStringLiteral("none of its %1 track points carries a time later than the first one's (%2), "
+                                     "so nothing tells where the video is at each moment")
+                          .arg(static_cast<long long>(trackPoints.size()))
+                          .arg(firstTime.toUTC().toString(Qt::ISODate));
+        else
+            *noRide = QStringLiteral("its %1 track points stand at one place (within 0.1 m of each other), so the "
+                                     "ride has no length")
+                          .arg(static_cast<long long>(trackPoints.size()));
     }
     const Profile profile(ProfileType::SLOPE, smoothSlopes(convertProfileEntries(positions)));
     const std::vector<model::Course> courses{

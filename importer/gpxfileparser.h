@@ -37,10 +37,10 @@ public:
     // A refused file leaves the reason in refusal, when given, as the log says it.
     velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url, QString* refusal = nullptr) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
-    // The empty ride, with a warning that says why, for a route (rte) or waypoints (wpt)
-    // without a track, for no track point, for a track that comes to one point, and for
-    // a track with points that carry no time stamp, beyond a few at either end: the
-    // video follows the ride by those times.
+    // The empty ride, with a warning that says why, for text that is no XML, for a route
+    // (rte) or waypoints (wpt) without a track, for no track point, for a track whose points
+    // stand at one place or carry one time, and for a track with points that carry no time
+    // stamp, beyond a few at either end: the video follows the ride by those times.
     velomira::model::RealLifeVideo parseXml(const velomira::model::RealLifeVideoDetails& details, const QString& text,
                                             const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 

@@ -4,7 +4,6 @@
 #include "util/logging.h"
 #include "util/zip/fileunziputil.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -145,10 +144,13 @@ bool RideDescriptionImporter::handleRideDescriptionsZip(QNetworkReply* reply)
     qCDebug(lcImport) << "Reading ride descriptions from network reply";
     const QString etag = extractHeaderFromReply(reply, QStringLiteral("etag"));
     const QString lastModified = extractHeaderFromReply(reply, QStringLiteral("last-modified"));
-    QBuffer buffer;
-    buffer.setData(reply->readAll());
-    buffer.open(QIODevice::ReadOnly);
-    const auto entries = util::FileUnzipUtil::unzipFile(&buffer, QStringLiteral(".json"));
+    QString refusal;
+    const auto entries = util::FileUnzipUtil::unzipFile(reply->readAll(), QStringLiteral(".json"),
+                                                        util::FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES, &refusal);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcImport).noquote() << "Ride descriptions: the archive is refused --" << refusal;
+        return false;
+    }
     if (!entries.empty()) {
         const QJsonDocument document = QJsonDocument::fromJson(entries.begin()->second);
         if (document.isArray()) {

@@ -199,45 +199,59 @@ void WorkoutManager::fetchWorkoutDetails(const WorkoutListEntry& entry)
 void WorkoutManager::importLocalWorkouts()
 {
     const quint64 scan = ++m_scansStarted;
-    auto* watcher = new QFutureWatcher<WorkoutMap>(this);
-    connect(watcher, &QFutureWatcher<WorkoutMap>::finished, this, [this, watcher, scan] {
+    auto* watcher = new QFutureWatcher<FolderScan>(this);
+    connect(watcher, &QFutureWatcher<FolderScan>::finished, this, [this, watcher, scan] {
         watcher->deleteLater();
         if (scan != m_scansStarted)
             return;
-        insertLocalWorkouts(watcher->result());
+        const FolderScan result = watcher->result();
+        insertLocalWorkouts(result.workouts);
+        if (result.refused != m_refusedFiles) {
+            m_refusedFiles = result.refused;
+            emit refusedFilesChanged();
+        }
         emit localWorkoutsImported();
     });
     watcher->setFuture(QtConcurrent::run(&WorkoutManager::scanFolder, m_workoutsPath));
 }
 
-WorkoutManager::WorkoutMap WorkoutManager::scanFolder(const QString& workoutsPath)
+WorkoutManager::FolderScan WorkoutManager::scanFolder(const QString& workoutsPath)
 {
-    WorkoutMap workouts;
+    FolderScan scan;
     if (workoutsPath.isEmpty())
-        return workouts;
+        return scan;
     const QDir folder(workoutsPath);
     const QStringList patterns{QStringLiteral("*.zwo"), QStringLiteral("*.erg"), QStringLiteral("*.mrc")};
     const QStringList names = folder.entryList(patterns, QDir::Files, QDir::Name);
     for (const QString& name : names) {
         const QString path = workoutsPath + QLatin1Char('/') + name;
+        // The rider finds a refused file missing from the workouts; the reason goes with the scan.
+        const auto refuse = [&](const QString& reason) {
+            qCWarning(lcUtil, "Unable to import workout from file [%s]: %s", qPrintable(path), qPrintable(reason));
+            scan.refused.append(name + QStringLiteral(": ") + reason);
+        };
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            refuse(QStringLiteral("it cannot be opened (%1)").arg(file.errorString()));
             continue;
+        }
         const QString lowerName = name.toLower();
+        QString refusal;
         model::Workout workout;
         if (lowerName.endsWith(QLatin1String(".zwo")))
-            workout = ZwoFileParser().parseZwo(&file);
+            workout = ZwoFileParser().parseZwo(&file, &refusal);
         else
-            workout = ErgFileParser().parse(&file);
+            workout = ErgFileParser().parse(&file, &refusal);
         if (workout.isEmpty()) {
-            qCWarning(lcUtil, "Unable to import workout from file [%s]", qPrintable(path));
+            refuse(refusal.isEmpty() ? QStringLiteral("it holds no interval of a second or more") : refusal);
             continue;
         }
         if (workout.name().trimmed().isEmpty())
             workout = workout.withName(QFileInfo(name).completeBaseName());
-        workouts.insert(path, workout);
+        scan.workouts.insert(path, workout);
     }
-    return workouts;
+    scan.refused.sort(Qt::CaseInsensitive);
+    return scan;
 }
 
 void WorkoutManager::insertLocalWorkouts(const WorkoutMap& workouts)

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -45,6 +46,10 @@ public:
     // A new model following the collection; the caller owns it.
     std::unique_ptr<WorkoutItemModel> workoutItemModel() const;
     const QJsonArray& trainingLibrary() const { return m_trainingLibrary; }
+    // The files of the Workouts folder that the last scan could not read as workouts, each as its
+    // name, ": " and the reason the log gives, in the order of the names (of any case); empty when
+    // it refused none.
+    const QStringList& refusedFiles() const { return m_refusedFiles; }
     int trainingLibraryLoadCount() const { return m_trainingLibraryLoadCount; }
     bool isTrainingLibraryLoading() const { return m_trainingLibraryLoading; }
     // The monotonic clock, in ms, that the library's age is read on; tests
@@ -60,11 +65,18 @@ signals:
     void workoutAdded(const QString& id, const velomira::model::Workout& workout);
     void workoutRemoved(const QString& id);
     void workoutChanged(const QString& id, const velomira::model::Workout& workout);
+    void refusedFilesChanged();
 
 private:
     using WorkoutMap = QMap<QString, model::Workout>;
+    // One scan of the folder: the workouts by path and the files refused.
+    struct FolderScan
+    {
+        WorkoutMap workouts;
+        QStringList refused;
+    };
 
-    static WorkoutMap scanFolder(const QString& workoutsPath);
+    static FolderScan scanFolder(const QString& workoutsPath);
 
     void setUpFileSystemWatcher();
     void loadTrainingLibrary(bool allowLegacyFallback);
@@ -83,6 +95,7 @@ private:
     std::deque<WorkoutListEntry> m_detailsQueue;
     WorkoutMap m_workouts;
     QJsonArray m_trainingLibrary;
+    QStringList m_refusedFiles;
     std::function<qint64()> m_clock;
     // On m_clock; -1 until a library has been loaded.
     qint64 m_trainingLibraryLoadedAt = -1;

@@ -98,18 +98,18 @@ model::Interval intervalsTBlock(const QXmlStreamAttributes& attributes, const QS
 
 // A text event counts from the start of its element. One written past the element's end (or
 // before its start) would show while another element is ridden, out of its place among the
-// workout's messages; it is shown in the element's last seconds (or at its start) instead.
+// workout's messages; it is shown in the element's last seconds (or at its start) instead. An
+// element of no length (IntervalsT halves of 0 s) shows them all at its start, for their own time.
 std::vector<model::WorkoutMessage> messagesWithinElement(const std::vector<model::WorkoutMessage>& messages,
                                                          std::chrono::seconds elementDuration)
 {
     using std::chrono::seconds;
-    // An element of no length has no place to keep them in.
-    if (elementDuration < seconds(1))
-        return messages;
     std::vector<model::WorkoutMessage> placed;
     placed.reserve(messages.size());
     for (const model::WorkoutMessage& message : messages) {
-        if (message.showTime() >= elementDuration) {
+        if (elementDuration < seconds(1)) {
+            placed.emplace_back(seconds(0), message.duration(), message.text());
+        } else if (message.showTime() >= elementDuration) {
             const seconds duration = std::min(message.duration(), elementDuration);
             placed.emplace_back(elementDuration - duration, duration, message.text());
         } else {
@@ -119,21 +119,43 @@ std::vector<model::WorkoutMessage> messagesWithinElement(const std::vector<model
     return placed;
 }
 
+// The reading of a workout ends with its document: what follows is no part of it.
+bool atDocumentEnd(const QXmlStreamReader& reader)
+{
+    return isEndElement(reader.tokenType(), reader, QStringLiteral("workout_file"));
+}
+
 } // namespace
 
-model::Workout ZwoFileParser::parseZwo(QIODevice* device) const
+model::Workout ZwoFileParser::parseZwo(QIODevice* device, QString* refusal) const
 {
+    if (!device->isSequential() && device->size() == 0) {
+        if (refusal)
+            *refusal = QStringLiteral("the file is empty");
+        return model::Workout::createEmptyWorkout();
+    }
     QXmlStreamReader reader(device);
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (isStartElement(token, reader, QStringLiteral("workout_file")))
-            return parseWorkout(reader);
+            return parseWorkout(reader, refusal);
+    }
+    if (refusal) {
+        *refusal = reader.hasError() ? QStringLiteral("it is not a workout document: its text is no XML (%1, line %2)")
+                                           .arg(reader.errorString())
+                                           .arg(reader.lineNumber())
+                                     : QStringLiteral("it holds no workout (workout_file)");
     }
     return model::Workout::createEmptyWorkout();
 }
 
-model::Workout ZwoFileParser::parseWorkout(QXmlStreamReader& reader) const
+model::Workout ZwoFileParser::parseWorkout(QXmlStreamReader& reader, QString* refusal) const
 {
+    const auto refuse = [&](const QString& reason) {
+        if (refusal)
+            *refusal = reason;
+        return model::Workout::createEmptyWorkout();
+    };
     QString name;
     QString description;
     QString author;
@@ -142,22 +164,39 @@ model::Workout ZwoFileParser::parseWorkout(QXmlStreamReader& reader) const
     Budget budget;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
-        if (isStartElement(token, reader, QStringLiteral("name")))
+        if (atDocumentEnd(reader))
+            break;
+        if (isStartElement(token, reader, QStringLiteral("name"))) {
             name = reader.readElementText();
-        else if (isStartElement(token, reader, QStringLiteral("description")))
+        } else if (isStartElement(token, reader, QStringLiteral("description"))) {
             description = reader.readElementText();
-        else if (isStartElement(token, reader, QStringLiteral("author")))
+        } else if (isStartElement(token, reader, QStringLiteral("author"))) {
             author = reader.readElementText();
-        else if (isStartElement(token, reader, QStringLiteral("workout")))
+        } else if (isStartElement(token, reader, QStringLiteral("workout"))) {
+            // Elements after the workout element count among its intervals, as they always have.
             intervals = parseIntervals(reader, budget);
-        else if (isStartElement(token, reader, QStringLiteral("tags")))
+            if (atDocumentEnd(reader))
+                break;
+        } else if (isStartElement(token, reader, QStringLiteral("tags"))) {
             tags = parseTags(reader);
+        }
     }
     if (budget.exceeded) {
         qCWarning(lcUtil) << "Refusing workout" << name << "- it expands to more than" << kMaximumIntervals
                           << "intervals or" << kMaximumDuration.count() << "s";
-        return model::Workout::createEmptyWorkout();
+        return refuse(QStringLiteral("it expands to more than %1 intervals or %2 hours")
+                          .arg(kMaximumIntervals)
+                          .arg(std::chrono::duration_cast<std::chrono::hours>(kMaximumDuration).count()));
     }
+    // A cut or damaged file read up to its break would be offered as a shorter workout.
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return refuse(
+            QStringLiteral("it is cut short: it ends at line %1, before its workout does").arg(reader.lineNumber()));
+    if (reader.hasError())
+        return refuse(
+            QStringLiteral("it is damaged at line %1 (%2)").arg(reader.lineNumber()).arg(reader.errorString()));
+    if (intervals.empty())
+        return refuse(QStringLiteral("it holds no interval of a second or more"));
     return model::Workout::createLocalWorkout(name, description, author, tags, intervals, {});
 }
 
@@ -170,7 +209,7 @@ std::vector<model::Interval> ZwoFileParser::parseIntervals(QXmlStreamReader& rea
     };
     while (!reader.atEnd() && !budget.exceeded) {
         const auto token = reader.readNext();
-        if (isEndElement(token, reader, QStringLiteral("Repeat")))
+        if (isEndElement(token, reader, QStringLiteral("Repeat")) || atDocumentEnd(reader))
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;

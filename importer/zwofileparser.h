@@ -14,9 +14,10 @@ class QIODevice;
 namespace velomira::util {
 
 // Reads ".zwo" workout documents. Lenient: unknown elements and attributes
-// are passed over and malformed XML ends the reading where it breaks. A
-// document without a workout, or one whose repeats would expand beyond the
-// limits below, gives the empty workout. Stateless.
+// are passed over. A document that is empty, not XML, damaged or cut before
+// its workout_file ends, one without a workout, or one whose repeats would
+// expand beyond the limits below, gives the empty workout: what was read of a
+// damaged one is no workout the file's writer meant. Stateless.
 class ZwoFileParser
 {
 public:
@@ -27,7 +28,8 @@ public:
 
     ZwoFileParser() = default;
 
-    model::Workout parseZwo(QIODevice* device) const;
+    // A refused document leaves the reason in refusal, when given, as the log says it.
+    model::Workout parseZwo(QIODevice* device, QString* refusal = nullptr) const;
 
 private:
     // What the interval reading has used of the limits; over means refused.
@@ -36,7 +38,7 @@ private:
         bool exceeded = false;
     };
 
-    model::Workout parseWorkout(QXmlStreamReader& reader) const;
+    model::Workout parseWorkout(QXmlStreamReader& reader, QString* refusal) const;
     std::vector<model::Interval> parseIntervals(QXmlStreamReader& reader, Budget& budget) const;
     std::vector<QString> parseTags(QXmlStreamReader& reader) const;
     std::vector<model::WorkoutMessage> parseMessages(QXmlStreamReader& reader) const;

@@ -317,7 +317,7 @@ void MainWindow::maybeOfferToRemoveStaleSensors()
     const QString key = sensor.bleAddress;
     const int answer = velomira::ui::showMessageCustom(
         velomira::ui::Question, this, tr("A sensor is not connecting"),
-        tr("<b>%1</b> has not connected for the last %2 rides, while your other sensors have.<br><br>That usually "
+        tr("<b>%1</b> has not connected for the last %2\u00a0rides, while your other sensors have.<br><br>That usually "
            "means it has a flat battery, is out of range or switched off, or is a sensor you no longer use.")
             .arg(sensor.displayName.toHtmlEscaped())
             .arg(sensor.failedSessions),

@@ -270,9 +270,10 @@ void ShellStatusBackend::setRideStorage(bool databaseWaiting, int ridesWaiting)
         notice = tr("Your ride is not stored yet: another program holds the activity database. Velomira keeps the "
                     "ride and stores it as soon as the database answers.");
     else if (ridesWaiting > 1)
-        notice = tr("%1 rides are not stored yet: another program holds the activity database. Velomira keeps them "
-                    "and stores them as soon as the database answers.")
-                     .arg(ridesWaiting);
+        notice =
+            tr("%1\u00a0rides are not stored yet: another program holds the activity database. Velomira keeps them "
+               "and stores them as soon as the database answers.")
+                .arg(ridesWaiting);
     else if (databaseWaiting)
         notice = tr("Another program holds the activity database. Rides you ride now are kept and stored as soon as "
                     "it answers.");

@@ -29,10 +29,10 @@ CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/sc
 public_dir="${build_dir}-qt-public"
 CMAKE_ARGS="-DVELOMIRA_QT_PRIVATE=OFF -DVELOMIRA_CUT_POINTS=ON -DVELOMIRA_LIGHT_OPTIMISATION=ON" \
   BUILD_DIR="$public_dir" bash "$root/scripts/build.sh" velomira velomira_tests_ridudegui_controls \
-  velomira_tests_ridudegui_hud velomira_qml_tests tst_steadyshape tst_picturecorners
+  velomira_tests_ridudegui_hud velomira_qml_tests tst_steadyshape tst_picturecorners velomira_tests_util_net
 status=0
 ctest --test-dir "$public_dir" --output-on-failure --no-tests=error -j "$(( $(nproc) + 4 ))" \
-  -R '^(tst_qtprivatefence|tst_steadyshape|tst_picturecorners|tst_modaldialogs|tst_messagebox|tst_ridedialbar|tst_dialbarframes)(_opengl)?$' \
+  -R '^(tst_qtprivatefence|tst_steadyshape|tst_picturecorners|tst_modaldialogs|tst_messagebox|tst_ridedialbar|tst_dialbarframes|tst_networkpolicy)(_opengl)?$' \
   || status=$?
 bash "$root/scripts/known-faults.sh" "$public_dir"
 [ "$status" -eq 0 ] || exit "$status"

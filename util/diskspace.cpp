@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStorageInfo>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/statvfs.h>
+#endif
 
 namespace velomira::util {
 
@@ -50,13 +55,28 @@ qint64 bytesAvailableFor(const QString& path)
     return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
+bool noNewFileOn(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QString existing = nearestExisting(path);
+    struct statvfs disk
+    {};
+    // A disk that counts no files at all does not limit them.
+    return !existing.isEmpty() && ::statvfs(QFile::encodeName(existing).constData(), &disk) == 0 && disk.f_files > 0
+           && disk.f_favail == 0;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
+}
+
 bool lacksDiskSpace(const QString& path, qint64 bytesNeeded)
 {
     // Below this a disk counts as full whatever the failed write needed: the
     // next writes (a record a second, the ride's files at its end) would fail too.
     constexpr qint64 leastUsefulSpace = 1024 * 1024;
     const qint64 available = bytesAvailableFor(path);
-    return available >= 0 && (available < bytesNeeded || available < leastUsefulSpace);
+    return (available >= 0 && (available < bytesNeeded || available < leastUsefulSpace)) || noNewFileOn(path);
 }
 
 bool failedForWantOfRoom(QFileDevice::FileError error, qint64 bytesNeeded, qint64 bytesAvailable)
@@ -77,6 +97,12 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
     };
     const QString needed = size(std::max<qint64>(0, bytesNeeded));
     const QString folder = QDir::toNativeSeparators(path);
+    // Bytes to spare, but no file left: the free space is not what is short.
+    if (bytesAvailable >= std::max<qint64>(bytesNeeded, 1024 * 1024) && noNewFileOn(path))
+        return QCoreApplication::translate("velomira::util::DiskSpace",
+                                           "The disk %1 is full: no new file can be made on it, so %2 cannot be "
+                                           "written.")
+            .arg(disk, folder);
     if (bytesNeeded <= 0) {
         const QString text = QCoreApplication::translate("velomira::util::DiskSpace",
                                                          "The disk %1 is full: %2 cannot be written.")

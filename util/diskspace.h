@@ -12,9 +12,13 @@ QString diskOf(const QString& path);
 // Bytes free to the user on the disk that holds a path; -1 when unknown.
 qint64 bytesAvailableFor(const QString& path);
 
+// Whether the disk that holds a path can make no new file, whatever its
+// bytes: every file it can hold is taken. False when it cannot be told.
+bool noNewFileOn(const QString& path);
+
 // Whether a disk lacks the room for a write of bytesNeeded into path: less
-// than that is free, or too little to go on with (below 1 MiB). An unknown
-// free space proves nothing.
+// than that is free, or too little to go on with (below 1 MiB), or no new
+// file can be made on it. An unknown free space proves nothing.
 bool lacksDiskSpace(const QString& path, qint64 bytesNeeded);
 
 // Whether a write that failed with that error, and needed that many bytes,

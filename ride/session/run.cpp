@@ -332,6 +332,8 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
         const std::optional<velomira::model::ActivitySample> atKey = std::exchange(self->m_stopKeySample, {});
         if (atKey && self->m_services.autoSaveManager && self->m_autoSave.isCurrent())
             self->m_services.autoSaveManager->onSampleTaken(*atKey);
+        if (self->m_services.autoSaveManager && self->m_autoSave.isCurrent())
+            self->m_services.autoSaveManager->giveBackRoomAhead();
         self->m_savePending = true;
         self->m_recordingEnded = true;
         self->m_samplesBehindDialog.clear();

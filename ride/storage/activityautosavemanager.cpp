@@ -1,5 +1,6 @@
 #include "ride/storage/activityautosavemanager.h"
 
+#include "ride/storage/wholefile.h"
 #include "util/diskspace.h"
 #include "util/logging.h"
 #include "util/plainfile.h"
@@ -28,7 +29,38 @@ const QString kAsideSuffix = QStringLiteral(".dat");
 // with room to spare for each record: a larger file is no copy of a ride.
 constexpr qint64 kLongestCopyBytes =
     std::chrono::duration_cast<std::chrono::seconds>(ActivitySample::kLongestRideTime).count() * 160;
+const QString kRoomSuffix = QStringLiteral(".room");
 } // namespace
+
+QString ActivityAutoSaveManager::noteRoomOf(const QString& copyPath)
+{
+    QString room = copyPath;
+    if (room.endsWith(kAsideSuffix))
+        room.chop(kAsideSuffix.size());
+    return room + kRoomSuffix;
+}
+
+void ActivityAutoSaveManager::holdNoteRoom() const
+{
+    const QDir dir = QFileInfo(m_path).dir();
+    for (const QString& name : dir.entryList(
+             {kAsideStem + QStringLiteral("*") + kRoomSuffix, QFileInfo(noteRoomOf(m_path)).fileName()}, QDir::Files)) {
+        QString copy = dir.filePath(name);
+        copy.chop(kRoomSuffix.size());
+        if (!QFileInfo::exists(copy + kAsideSuffix))
+            QFile::remove(dir.filePath(name));
+    }
+    // Made afresh for each ride: a room once written into is a note.
+    const QString path = noteRoomOf(m_path);
+    QFile::remove(path);
+    QFile room(path);
+    if (!room.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !holdRoom(room, 0, NOTE_ROOM)) {
+        qCWarning(lcRide) << "No room held for the note of the ride in" << path << ":" << room.errorString()
+                          << "-- a ride ended on a full disk may not be noted to be stored";
+        room.close();
+        room.remove();
+    }
+}
 
 ActivityAutoSaveManager::ActivityAutoSaveManager(const QFileInfo& dataFolder, QObject* parent)
     : QObject(parent)
@@ -112,12 +144,14 @@ void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::mod
     m_pending.clear();
     m_header.clear();
     m_recording = true;
+    m_roomEnd = 0;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     moveLeftOverAside();
 
     QDataStream header(&m_header, QIODevice::WriteOnly);
     writeHeader(header, rlv.name(), course.name(), QDateTime::currentDateTimeUtc());
     writePending();
+    holdNoteRoom();
 }
 
 QString ActivityAutoSaveManager::openToAppend()
@@ -143,6 +177,7 @@ QString ActivityAutoSaveManager::openToAppend()
         qCWarning(lcRide) << "Cannot cut the auto save file" << m_path << "back to its last whole record";
     file->seek(m_writtenSize);
     m_file = std::move(file);
+    m_roomEnd = 0;
     return {};
 }
 
@@ -166,6 +201,10 @@ bool ActivityAutoSaveManager::writePending()
     if (written == bytes.size() && flushed && m_file->error() == QFileDevice::NoError) {
         m_writtenSize = m_file->pos();
         m_pending.clear();
+        // The room ahead is taken up again once half of it is written into;
+        // on a full disk what is left of it keeps the ride protected.
+        if (m_roomEnd - m_writtenSize < ROOM_AHEAD / 2 && holdRoom(*m_file, m_writtenSize, ROOM_AHEAD))
+            m_roomEnd = m_writtenSize + ROOM_AHEAD;
         if (!m_lostReason.isEmpty()) {
             m_lostReason.clear();
             qCInfo(lcRide) << "Auto save file" << m_path << "holds the whole ride again -- it is protected against a"
@@ -176,6 +215,14 @@ bool ActivityAutoSaveManager::writePending()
     }
     giveUpFile(bytes.size());
     return false;
+}
+
+void ActivityAutoSaveManager::giveBackRoomAhead()
+{
+    if (!m_file)
+        return;
+    releaseHeldRoom(*m_file);
+    m_roomEnd = 0;
 }
 
 void ActivityAutoSaveManager::giveUpFile(qint64 unwritten)
@@ -255,7 +302,10 @@ void ActivityAutoSaveManager::onActivityFinished()
     m_lostReason.clear();
     m_pending.clear();
     m_header.clear();
+    m_roomEnd = 0;
     if (m_file) {
+        // A file kept under another name keeps only what it holds.
+        releaseHeldRoom(*m_file);
         m_file->close();
         m_file->remove();
         m_file.reset();
@@ -263,6 +313,8 @@ void ActivityAutoSaveManager::onActivityFinished()
         // Its writing had failed: whatever of it is there goes with it.
         QFile::remove(m_path);
     }
+    if (recorded)
+        QFile::remove(noteRoomOf(m_path));
 }
 
 void ActivityAutoSaveManager::removeAutoSaveFile() const
@@ -273,10 +325,14 @@ void ActivityAutoSaveManager::removeAutoSaveFile() const
 
 void ActivityAutoSaveManager::removePendingFile(const QString& path) const
 {
-    if (path == m_path)
+    if (path == m_path) {
         removeAutoSaveFile();
-    else
+        if (!isRecording())
+            QFile::remove(noteRoomOf(path));
+    } else {
         QFile::remove(path);
+        QFile::remove(noteRoomOf(path));
+    }
 }
 
 ActivityFile ActivityAutoSaveManager::savedActivityFile() const

@@ -29,6 +29,11 @@ namespace velomira::ride {
 // not take are held in memory and the file is opened again at every later
 // sample: once they are all written, the ride is whole in its file again and
 // crashProtectionRestored() says so. A normal end removes the file.
+// So that a full disk finds the ride protected still, the file holds room on
+// the disk ahead of its end (ROOM_AHEAD, taken up again as it is written
+// into), and beside it the room for the note of a ride to be stored
+// (noteRoomOf()): the ride the rider ends on a full disk is then on the disk
+// whole and noted, without a byte of free space.
 class ActivityAutoSaveManager : public QObject
 {
     Q_OBJECT
@@ -36,6 +41,11 @@ class ActivityAutoSaveManager : public QObject
 public:
     static constexpr qint32 MAGIC = qint32(0xC4C1FA51);
     static constexpr qint32 VERSION = 2;
+    // Taken up again once half of it is written into: at least an hour and
+    // a half of records (80 bytes a second) is always held.
+    static constexpr qint64 ROOM_AHEAD = 1024 * 1024;
+    // Far more than a note takes.
+    static constexpr qint64 NOTE_ROOM = 64 * 1024;
 
     ActivityAutoSaveManager(const QFileInfo& dataFolder, QObject* parent = nullptr);
     ~ActivityAutoSaveManager() override;
@@ -52,6 +62,10 @@ public:
     // Writes what the disk did not take yet, once more; true when the file
     // holds every record of the ride.
     bool writePending();
+    // The ride's recording ended: the room held ahead of its file goes back
+    // to the disk, where the ride's store may need it; a record written
+    // after all the same holds room again.
+    void giveBackRoomAhead();
 
     // The ride a file holds. A damaged file gives the ride up to its damage:
     // the reading ends at a record of a type that no ride writes, and a
@@ -82,8 +96,13 @@ public slots:
     void onActivityFinished();
     void onSampleTaken(velomira::model::ActivitySample sample);
     void removeAutoSaveFile() const;
-    // Removes one pending file; the file of a recording ride is never removed.
+    // Removes one pending file, and the room beside it; the file of a
+    // recording ride is never removed.
     void removePendingFile(const QString& path) const;
+
+    // The room held beside a copy (the auto-save file or one moved aside) for
+    // its ride's note ("<copy name>.room"); it exists only while it is held.
+    static QString noteRoomOf(const QString& copyPath);
 
 private:
     void moveLeftOverAside();
@@ -93,6 +112,8 @@ private:
     // A write that failed: the file is cut back to its last whole record and closed.
     void giveUpFile(qint64 unwritten);
     void loseProtection(const QString& reason);
+    // Holds the room of the ride's note beside its file; rooms whose copy went are given back.
+    void holdNoteRoom() const;
 
     QString m_path;
     std::unique_ptr<QFile> m_file;
@@ -100,6 +121,8 @@ private:
     bool m_notOpenWarned = false;
     // The size of the file up to its last whole record.
     qint64 m_writtenSize = 0;
+    // Where the room the open file holds on the disk ends (0: none known).
+    qint64 m_roomEnd = 0;
     QByteArray m_header;
     // The records the file lacks yet.
     QByteArray m_pending;

@@ -73,6 +73,10 @@ QString AutoSaveHandle::keep()
                           << "-- it stays as it is until the next ride starts";
         return {};
     }
+    // The room for the ride's note goes with its copy.
+    const QString room = ActivityAutoSaveManager::noteRoomOf(path);
+    if (QFileInfo::exists(room) && !QFile::rename(room, ActivityAutoSaveManager::noteRoomOf(target)))
+        qCWarning(lcRide) << "Cannot keep the room for the note of the ride beside" << target;
     m_manager->onActivityFinished();
     return target;
 }

@@ -183,15 +183,24 @@ std::optional<RideToStore> readRideToStore(const QString& notePath)
     return document.isObject() ? RideToStore::fromJson(document.object()) : std::nullopt;
 }
 
-QString writeRideToStore(const QString& folder, const RideToStore& ride)
+QString writeRideToStore(const QString& folder, const RideToStore& ride, const QStringList& rooms)
 {
     const QDir dir(folder);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString path = dir.filePath(kNoteStem + stamp + kNoteSuffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(kNoteStem + stamp + QStringLiteral("-%1").arg(n) + kNoteSuffix);
+    const QByteArray bytes = QJsonDocument(ride.toJson()).toJson(QJsonDocument::Compact);
     QString error;
-    if (!writeWholeFile(path, QJsonDocument(ride.toJson()).toJson(QJsonDocument::Compact), &error)) {
+    // The room held for it since the ride began takes it on a full disk too.
+    for (const QString& room : rooms) {
+        if (writeIntoHeldRoom(room, path, bytes, &error))
+            return path;
+        qCWarning(lcRide) << "Cannot note the ride" << ride.rideName << "in the room held for it" << room << ":"
+                          << error;
+        QFile::remove(room);
+    }
+    if (!writeWholeFile(path, bytes, &error)) {
         qCWarning(lcRide) << "Cannot note the ride" << ride.rideName << "to be stored at the next start:" << error;
         return {};
     }
@@ -219,6 +228,7 @@ int removeCopiesOf(const QString& folder, const QString& rideName, const QDateTi
             || std::abs(copy.startTime().msecsTo(start)) > kCopyStartSlackMs)
             continue;
         if (QFile::remove(path)) {
+            QFile::remove(ActivityAutoSaveManager::noteRoomOf(path));
             ++removed;
             qCInfo(lcRide) << "Copy" << path << "of the stored ride" << rideName << "removed";
         }
@@ -232,19 +242,22 @@ KeptRide keepEndedRide(const QString& folder, const ActivityFile& recording, con
     KeptRide kept = before;
     kept.rideUntilMs = lastRecordedMs(recording);
     QDir().mkpath(folder);
-    if (note && kept.notePath.isEmpty())
-        kept.notePath = writeRideToStore(folder, *note);
 
-    // The longest copy of the ride on this computer.
+    // The longest copy of the ride on this computer, and the rooms held beside its copies.
     const ActivityAutoSaveManager reader((QFileInfo(folder)));
     kept.keptUntilMs = -1;
+    QStringList rooms;
     for (const QString& path : autoSaveCopiesIn(folder)) {
         const ActivityFile copy = reader.savedActivityFile(path);
         if (copy.rideName() != recording.rideName() || !copy.startTime().isValid()
             || std::abs(copy.startTime().msecsTo(recording.startTime())) > kCopyStartSlackMs)
             continue;
         kept.keptUntilMs = std::max(kept.keptUntilMs, lastRecordedMs(copy));
+        if (QFileInfo::exists(ActivityAutoSaveManager::noteRoomOf(path)))
+            rooms << ActivityAutoSaveManager::noteRoomOf(path);
     }
+    if (note && kept.notePath.isEmpty())
+        kept.notePath = writeRideToStore(folder, *note, rooms);
     if (kept.whole() || !kept.copyPath.isEmpty())
         return kept;
 

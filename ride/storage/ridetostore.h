@@ -55,8 +55,10 @@ bool copiesOfOneRide(const QString& rideName, const QDateTime& start, const QStr
 // The notes of rides that wait to be stored in folder, oldest first.
 QStringList rideToStoreNotes(const QString& folder);
 std::optional<RideToStore> readRideToStore(const QString& notePath);
-// Writes the note whole; its path, or empty when it could not be written.
-QString writeRideToStore(const QString& folder, const RideToStore& ride);
+// Writes the note whole, into the first of the rooms held for it that takes
+// it (see ActivityAutoSaveManager::noteRoomOf), else as a new file; its
+// path, or empty when it could not be written.
+QString writeRideToStore(const QString& folder, const RideToStore& ride, const QStringList& rooms = {});
 // The auto-save copies in folder, the one a ride writes now included.
 QStringList autoSaveCopiesIn(const QString& folder);
 

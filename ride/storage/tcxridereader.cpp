@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
@@ -235,6 +236,21 @@ ActivityFile::Lap readLap(QXmlStreamReader& xml, ParseState& state)
     return lap;
 }
 
+// The ride began when its recording did: at the first lap's start, or at the first point if that
+// is earlier or the lap names no start. Some writers fill the Id with the moment of export, hours
+// or days after the ride; an Id after the recording's start is taken for that and passed over, as
+// is one that is no time. One at or before it (this program writes the ride's start there) stays
+// the start, and so does the Id of a file whose recording has no time.
+QDateTime rideStart(const QDateTime& id, std::optional<qint64> firstLapStartMs, std::optional<qint64> firstPointMs)
+{
+    std::optional<qint64> recording = firstLapStartMs;
+    if (firstPointMs)
+        recording = recording ? std::min(*recording, *firstPointMs) : *firstPointMs;
+    if (!recording || (id.isValid() && id.toMSecsSinceEpoch() <= *recording))
+        return id;
+    return QDateTime::fromMSecsSinceEpoch(*recording, Qt::UTC);
+}
+
 } // namespace
 
 ActivityFile TcxRideReader::parseXml(const QString& text, double courseStartDistance) const
@@ -270,6 +286,8 @@ ActivityFile TcxRideReader::parse(QXmlStreamReader& xml, double courseStartDista
     ParseState state;
     state.courseStartDistance = courseStartDistance;
     QDateTime startTime;
+    std::optional<qint64> firstLapStartMs;
+    bool firstLap = true;
     std::vector<ActivityFile::Lap> laps;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -278,6 +296,9 @@ ActivityFile TcxRideReader::parse(QXmlStreamReader& xml, double courseStartDista
         if (velomira::xml::isStartElement(token, xml, QStringLiteral("Id"))) {
             startTime = parseXsdDateTime(xml.readElementText());
         } else if (velomira::xml::isStartElement(token, xml, QStringLiteral("Lap"))) {
+            if (std::exchange(firstLap, false))
+                firstLapStartMs = parseXsdDateTimeMs(
+                    velomira::xml::readSingleAttribute(xml.attributes(), QStringLiteral("StartTime")));
             ActivityFile::Lap lap = readLap(xml, state);
             if (!lap.samples.empty())
                 laps.push_back(std::move(lap));
@@ -297,7 +318,7 @@ ActivityFile TcxRideReader::parse(QXmlStreamReader& xml, double courseStartDista
         qCWarning(lcRide, "Activity file for activity %s does not contain any data",
                   qPrintable(startTime.toString(Qt::ISODate)));
     }
-    return ActivityFile(QString(), QString(), startTime, true)
+    return ActivityFile(QString(), QString(), rideStart(startTime, firstLapStartMs, state.timeBaseMs), true)
         .toBuilder()
         .laps(markStationaryLaps(std::move(laps)))
         .build();

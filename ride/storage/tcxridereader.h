@@ -16,7 +16,10 @@ class QXmlStreamReader;
 namespace velomira::ride {
 
 // Reads TCX activity documents back into samples, looking only at the
-// Activity's Id and its laps' trigger methods and track points. A track point
+// Activity's Id, its first lap's start and its laps' trigger methods and track
+// points. The ride starts at its Id, unless the Id is later than the recording
+// (the first lap's start or the first point): writers that fill it with the
+// time of export are dated by the recording. A track point
 // without a distance or an altitude (devices write points of only a time at
 // auto-pause) keeps the last ones read; points before the first altitude take
 // that one. Stateless; any thread.

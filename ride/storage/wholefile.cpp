@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace velomira::ride {
 
 namespace {
@@ -43,6 +47,51 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
         QFile::remove(path);
         return failWholeFile(error, text.isEmpty() ? QStringLiteral("the file does not read back whole") : text);
     }
+    return true;
+}
+
+bool holdRoom(QFileDevice& file, qint64 from, qint64 bytes)
+{
+#ifdef Q_OS_LINUX
+    const int handle = file.handle();
+    return handle >= 0 && bytes > 0 && ::fallocate(handle, FALLOC_FL_KEEP_SIZE, from, bytes) == 0;
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(from)
+    Q_UNUSED(bytes)
+    return false;
+#endif
+}
+
+void releaseHeldRoom(QFileDevice& file)
+{
+#ifdef Q_OS_LINUX
+    const int handle = file.handle();
+    const qint64 size = file.size();
+    // Punched rather than cut: a cut to the same size leaves the room on some file systems.
+    if (handle >= 0)
+        ::fallocate(handle, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, size, qint64(1) << 40);
+#else
+    Q_UNUSED(file)
+#endif
+}
+
+bool writeIntoHeldRoom(const QString& roomPath, const QString& path, const QByteArray& bytes, QString* error)
+{
+    QFile room(roomPath);
+    if (!room.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return failWholeFile(error, room.errorString());
+    // A room holds nothing yet: it is written from its start, never cut
+    // first, as a cut gives its room back.
+    if (room.size() != 0 || room.write(bytes) != bytes.size() || !room.flush() || room.error() != QFileDevice::NoError
+        || room.size() != bytes.size()) {
+        const QString text = room.size() != 0 ? QStringLiteral("the room is not empty") : room.errorString();
+        return failWholeFile(error, text);
+    }
+    releaseHeldRoom(room);
+    room.close();
+    if (!QFile::rename(roomPath, path))
+        return failWholeFile(error, QStringLiteral("%1 cannot be renamed to %2").arg(roomPath, path));
     return true;
 }
 

@@ -328,7 +328,7 @@ Rectangle {
             }
             Label {
                 id: liveText
-                text: qsTr("%1 riding now").arg(card.liveRiders)
+                text: qsTr("%1\u00a0riding now").arg(card.liveRiders)
                 color: card.secondaryColor
                 font.family: "Inter"
                 font.pointSize: ThemeColors.fontSmall

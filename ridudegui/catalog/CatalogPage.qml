@@ -406,7 +406,7 @@ Item {
             if (total > 0)
                 return {
                     title: qsTr("No rides match your filters"),
-                    body: web ? qsTr("Try widening the elevation, difficulty, or distance ranges, or clear the search box to see all %1 available rides.").arg(total)
+                    body: web ? qsTr("Try widening the elevation, difficulty, or distance ranges, or clear the search box to see all %n available ride(s).", "", total)
                               : qsTr("You have %1 local video(s), but none match your current filters. Try widening the search criteria.", "", total).arg(total),
                     button: qsTr("Reset filters"),
                     action: "reset"

@@ -95,7 +95,7 @@ CatalogBackends::CatalogBackends(Services services, QObject* parent) : QObject(p
             m_webBackend->setSyncStatus(QString(), false);
             return;
         }
-        m_webBackend->setSyncStatus(tr("+%1 new").arg(newRides), true);
+        m_webBackend->setSyncStatus(tr("+%1\u00a0new").arg(newRides), true);
         m_noticeTimer->start();
     });
 

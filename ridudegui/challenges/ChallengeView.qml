@@ -803,12 +803,13 @@ Rectangle {
                                     fill: ThemeColors.badgeWash
                                 }
                                 Label {
+                                    objectName: "challengeDates"
                                     topPadding: 3
                                     color: ThemeColors.mutedText
                                     textFormat: Text.PlainText
                                     text: (view.c.dateRangeText || "")
                                           + (view.live && view.c.daysLeft >= 0
-                                             ? "  ·  " + (view.c.daysLeft === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(view.c.daysLeft))
+                                             ? "  ·  " + qsTr("%n day(s) left", "", view.c.daysLeft)
                                              : "")
                                 }
                             }
@@ -874,8 +875,9 @@ Rectangle {
                                     font.pointSize: ThemeColors.fontBanner
                                 }
                                 Label {
+                                    objectName: "challengeTotalRides"
                                     anchors.baseline: doneCount.baseline
-                                    text: view.c.totalRides === 1 ? qsTr("of 1 ride") : qsTr("of %1 rides").arg(view.c.totalRides || 0)
+                                    text: qsTr("of %n ride(s)", "", view.c.totalRides || 0)
                                     color: ThemeColors.mutedText
                                     font.weight: Font.Medium
                                     font.pointSize: ThemeColors.fontLead
@@ -888,6 +890,7 @@ Rectangle {
                                 fillColor: view.live || view.c.hasBadge === true ? view.colors.green : view.colors.grey
                             }
                             Label {
+                                objectName: "challengeToGo"
                                 Layout.fillWidth: true
                                 wrapMode: Text.WordWrap
                                 color: ThemeColors.mutedText
@@ -895,7 +898,7 @@ Rectangle {
                                     if (!view.hasChallenge)
                                         return ""
                                     const first = view.c.hasBadge === true ? qsTr("All done")
-                                                : view.live ? (view.c.daysLeft >= 0 ? qsTr("%1 to go in %2 days").arg(yours.toGo).arg(view.c.daysLeft)
+                                                : view.live ? (view.c.daysLeft >= 0 ? qsTr("%1 to go in %n day(s)", "", view.c.daysLeft).arg(yours.toGo)
                                                                                     : qsTr("%1 to go").arg(yours.toGo))
                                                 : qsTr("Challenge ended")
                                     const d = view.ch ? view.ch.distance : null
@@ -1037,8 +1040,9 @@ Rectangle {
                         }
                         Item { Layout.fillWidth: true }
                         Label {
+                            objectName: "boardRiders"
                             visible: (view.board.riders || 0) > 0 && !view.narrow
-                            text: view.board.riders === 1 ? qsTr("1 rider") : qsTr("%1 riders").arg(view.board.riders || 0)
+                            text: qsTr("%n rider(s)", "", view.board.riders || 0)
                             color: ThemeColors.mutedText
                         }
                         SettingsButton {
@@ -1073,10 +1077,11 @@ Rectangle {
                     }
                     BoardRow { visible: !!view.board.you; entry: view.board.you || null }
                     Pager {
+                        objectName: "boardPager"
                         total: view.boardEntries.length
                         page: view.boardPageShown
                         ofText: (view.board.riders || 0) > view.boardEntries.length
-                                ? qsTr("top %1 · %2 riders").arg(view.boardEntries.length).arg(view.board.riders) : ""
+                                ? qsTr("top %1 · %n rider(s)", "", view.board.riders).arg(view.boardEntries.length) : ""
                         onPageRequested: function (p) { view.boardPage = p }
                     }
                 }

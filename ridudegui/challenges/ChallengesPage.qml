@@ -256,7 +256,7 @@ Rectangle {
                         const days = card.m.daysLeft
                         if (!card.live || typeof days !== "number" || days < 0)
                             return dates
-                        return dates + "  ·  " + (days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days))
+                        return dates + "  ·  " + qsTr("%n day(s) left", "", days)
                     }
                     textFormat: Text.PlainText
                     color: ThemeColors.faintText
@@ -286,7 +286,7 @@ Rectangle {
                     Label {
                         objectName: "cardFigure"
                         visible: card.m.hasBadge !== true && text !== ""
-                        text: card.showYours ? qsTr("%1 / %2 rides").arg(Math.max(0, card.m.doneRides)).arg(card.m.totalRides)
+                        text: card.showYours ? qsTr("%1 / %n ride(s)", "", card.m.totalRides).arg(Math.max(0, card.m.doneRides))
                             : card.live ? Math.floor((Number(card.m.elapsed) || 0) * 100 + 0.5) + "%"
                             : ""
                         textFormat: Text.PlainText

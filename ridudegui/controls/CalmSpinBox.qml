@@ -121,6 +121,8 @@ SpinBox {
         color: control.activeFocus ? ThemeColors.fieldFocus : control.hovered ? ThemeColors.fieldHover : ThemeColors.field
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
+        // The box's text takes the focus; the ring goes round the whole box.
+        FocusRing { shown: control.visualFocus; controlRadius: 10 }
     }
 
     contentItem: TextInput {

@@ -22,5 +22,7 @@ TextField {
         color: control.activeFocus ? ThemeColors.fieldFocus : control.hovered ? ThemeColors.fieldHover : ThemeColors.field
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
+        // Text boxes have no visualFocus of their own: the ring shows for a focus from the keyboard.
+        FocusRing { shown: control.activeFocus && (control.focusReason === Qt.TabFocusReason || control.focusReason === Qt.BacktabFocusReason); controlRadius: 10 }
     }
 }

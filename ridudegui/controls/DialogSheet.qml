@@ -29,6 +29,10 @@ Rectangle {
     // A body with parts that stretch (lists that scroll themselves) is as tall
     // as its room: those parts give way, the body as a whole does not scroll.
     property bool bodyFills: false
+    // The control that takes the keyboard when the dialog opens (the sheet
+    // itself is given the focus), so that what the rider types at once lands
+    // in its first box.
+    property Item firstStop: null
 
     readonly property alias scrollView: scroll
     readonly property alias footerItem: footerColumn
@@ -52,6 +56,11 @@ Rectangle {
     ThemePalette.roles: ThemePalette.AllRoles
 
     implicitHeight: fittingHeight
+
+    onActiveFocusChanged: {
+        if (activeFocus && firstStop && firstStop.visible && firstStop.enabled)
+            firstStop.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     Pane {
         id: pane
@@ -105,5 +114,8 @@ Rectangle {
             id: overlayLayer
             anchors.fill: parent
         }
+
+        // Tab brings each control of a body taller than its room into sight.
+        FocusInView { flickable: scroll.contentItem; within: bodyColumn; margin: 12 }
     }
 }

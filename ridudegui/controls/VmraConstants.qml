@@ -47,4 +47,8 @@ Item {
     // The countdown, and the card's buttons.
     readonly property real queueCountdownPoints: 13
     readonly property real queueHintPoints: 11
+    // The sign that the ride is not protected against a crash: white on
+    // a red that holds 6:1 against it.
+    readonly property color unprotectedGround: "#b3261e"
+    readonly property color unprotectedEdge: Qt.rgba(1, 1, 1, 0.35)
 }

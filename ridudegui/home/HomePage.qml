@@ -1057,7 +1057,7 @@ Rectangle {
                         title: qsTr("Up next")
                         actionName: "allScheduledButton"
                         actionText: page.home && page.home.scheduledCount > 1
-                                    ? qsTr("All %1 scheduled rides").arg(page.home.scheduledCount) : ""
+                                    ? qsTr("All %n scheduled ride(s)", "", page.home.scheduledCount) : ""
                         onActionTriggered: page.ridesRequested("scheduled")
                     }
                     GridLayout {
@@ -1164,10 +1164,11 @@ Rectangle {
                                         RowLayout {
                                             Layout.fillWidth: true
                                             Label {
+                                                objectName: "challengeRides"
                                                 Layout.fillWidth: true
                                                 text: challengeRow.badge ? qsTr("\u2713 Badge earned")
-                                                                         : qsTr("%1 of %2 rides").arg(challengeRow.modelData.doneRides || 0)
-                                                                                                 .arg(challengeRow.modelData.totalRides || 0)
+                                                                         : qsTr("%1 of %n ride(s)", "", challengeRow.modelData.totalRides || 0)
+                                                                                                 .arg(challengeRow.modelData.doneRides || 0)
                                                 textFormat: Text.PlainText
                                                 color: challengeRow.badge ? ThemeColors.successText : ThemeColors.mutedText
                                                 font.pointSize: ThemeColors.fontSmall
@@ -1175,9 +1176,10 @@ Rectangle {
                                             }
                                             // The back-end sends -1 when the service did not say.
                                             Label {
+                                                objectName: "challengeDaysLeft"
                                                 readonly property int days: Number(challengeRow.modelData.daysLeft) || 0
                                                 visible: days >= 0
-                                                text: days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
+                                                text: qsTr("%n day(s) left", "", days)
                                                 textFormat: Text.PlainText
                                                 color: ThemeColors.mutedText
                                                 font.pointSize: ThemeColors.fontSmall

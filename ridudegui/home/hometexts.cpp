@@ -142,7 +142,9 @@ QString HomeTexts::weekLine(const QVariantMap& level)
 
 QString HomeTexts::explorerLine(const QVariantMap& explorer)
 {
-    return tr("<font size=\"5\" color=\"%4\"><b>%1</b></font> of %2 rides completed \u00b7 <b>%3%</b>")
+    const double available = number(explorer, "available");
+    return counted("<font size=\"5\" color=\"%4\"><b>%1</b></font> of %2 ride(s) completed \u00b7 <b>%3%</b>",
+                   static_cast<int>(std::lround(available)))
         .arg(fmt(explorer.value(QStringLiteral("completed"))), fmt(explorer.value(QStringLiteral("available"))),
              plainNumber(number(explorer, "pct")), QStringLiteral("#4299e1"));
 }
@@ -153,9 +155,7 @@ QString HomeTexts::planLine(const QVariantMap& plan)
     const QString separator = QStringLiteral("  \u00b7  ");
     return plan.value(QStringLiteral("name")).toString() + separator
            + tr("Week %1 of %2").arg(atLeastOne("currentWeek")).arg(atLeastOne("weeks")) + separator
-           + tr("%1 of %2 sessions done")
-                 .arg(whole(plan, "done"))
-                 .arg(whole(plan, "total"));
+           + counted("%1 of %n session(s) done", whole(plan, "total")).arg(whole(plan, "done"));
 }
 
 QString HomeTexts::sessionFacts(const QVariantMap& session)
@@ -179,8 +179,8 @@ QString HomeTexts::ridersOnline(int online, int riding)
 {
     if (online <= 0)
         return {};
-    const QString first = online == 1 ? tr("1 rider online") : tr("%1 riders online").arg(online);
-    return riding > 0 ? first + QStringLiteral("  \u00b7  ") + tr("%1 riding now").arg(riding) : first;
+    const QString first = counted("%n rider(s) online", online);
+    return riding > 0 ? first + QStringLiteral("  \u00b7  ") + tr("%1\u00a0riding now").arg(riding) : first;
 }
 
 QString HomeTexts::heroTag(const QString& reason, const QString& releaseText)

@@ -281,6 +281,14 @@ void RideGuiControl::clearTopMessageIfShowing(QString message)
         clearTopMessage();
 }
 
+void RideGuiControl::setCrashUnprotected(bool unprotected)
+{
+    if (unprotected == m_crashUnprotected)
+        return;
+    m_crashUnprotected = unprotected;
+    emit crashUnprotectedChanged(unprotected);
+}
+
 void RideGuiControl::setInitialBufferingPercentage(int percentage)
 {
     m_initialBufferingPercentage = percentage;

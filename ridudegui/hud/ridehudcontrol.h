@@ -40,6 +40,9 @@ class RideGuiControl : public QObject
     Q_PROPERTY(QString messageText READ messageText WRITE setMessageText NOTIFY messageTextChanged)
     Q_PROPERTY(double messageOpacity READ messageOpacity NOTIFY messageOpacityChanged)
     Q_PROPERTY(QString topMessageText READ topMessageText NOTIFY topMessageTextChanged)
+    // The ride is not protected against a crash (its auto-save file cannot
+    // be written): the scene says so for as long as it lasts.
+    Q_PROPERTY(bool crashUnprotected READ crashUnprotected NOTIFY crashUnprotectedChanged)
     Q_PROPERTY(int initialBufferingPercentage READ initialBufferingPercentage WRITE setInitialBufferingPercentage NOTIFY
                    initialBufferingPercentageChanged)
     Q_PROPERTY(bool showVideoBufferPercentage READ showVideoBufferPercentage NOTIFY showVideoBufferPercentageChanged)
@@ -93,6 +96,7 @@ public:
     QString messageText() const { return m_messageText; }
     double messageOpacity() const { return m_messageOpacity; }
     QString topMessageText() const { return m_topMessageText; }
+    bool crashUnprotected() const { return m_crashUnprotected; }
     int initialBufferingPercentage() const { return m_initialBufferingPercentage; }
     bool showVideoBufferPercentage() const { return m_showVideoBufferPercentage; }
     DebugItemObject* debugItemObject() const { return m_debugItemObject; }
@@ -129,6 +133,7 @@ signals:
     void messageTextChanged(QString messageText);
     void messageOpacityChanged(double messageOpacity);
     void topMessageTextChanged(QString messageText);
+    void crashUnprotectedChanged(bool unprotected);
     void initialBufferingPercentageChanged(int percentage);
     void showVideoBufferPercentageChanged(bool show);
     void queueBadgeTextChanged(QString text);
@@ -165,6 +170,7 @@ public slots:
     // Clears the top message only while it is still this one, so a warning
     // shown meanwhile by someone else stays up.
     void clearTopMessageIfShowing(QString message);
+    void setCrashUnprotected(bool unprotected);
     void setInitialBufferingPercentage(int percentage);
     void setUsingVirtualSpeed(bool usingVirtualSpeed);
     void setMainViewModeAsString(QString aMainViewModeString);
@@ -201,6 +207,7 @@ private:
     QString m_messageText;
     double m_messageOpacity = 0.0;
     QString m_topMessageText;
+    bool m_crashUnprotected = false;
     QString m_queueBadgeText;
     QString m_queueShortText;
     bool m_queueTotalsShown = false;

@@ -579,6 +579,38 @@ Item {
             fillMode: Image.PreserveAspectFit
         }
 
+        // The ride is not protected against a crash: said for as long as it
+        // lasts, whatever the top message shows meanwhile (which tells why
+        // when it begins, and when it ends).
+        Rectangle {
+            id: unprotectedSign
+            objectName: "unprotectedSign"
+            z: 100
+            visible: root.guiControl.crashUnprotected
+            x: 15
+            // Under a notice wide enough to reach it, else at the top.
+            readonly property real topY: (logoItem.visible ? logoItem.y + logoItem.height
+                                                            : videoRect.letterboxMargin) + 15
+            y: topMessage.visible && topMessage.x < x + width + 10
+               ? Math.max(topY, topMessage.y + topMessage.height + 10) : topY
+            width: unprotectedLabel.implicitWidth + 28
+            height: unprotectedLabel.implicitHeight + 12
+            radius: height / 2
+            color: vmra.unprotectedGround
+            border.width: 1
+            border.color: vmra.unprotectedEdge
+            Text {
+                id: unprotectedLabel
+                objectName: "unprotectedSignLabel"
+                anchors.centerIn: parent
+                color: "white"
+                font.bold: true
+                font.pixelSize: Math.max(13, Math.floor(22 * _guiState.guiScale))
+                textFormat: Text.PlainText
+                text: qsTr("Not protected against a crash")
+            }
+        }
+
         DebugItem {
             id: debugItem
             objectName: "debugItem"

@@ -845,11 +845,14 @@ QString QuickVideoWidget::crashProtectionRestoredText()
 
 void QuickVideoWidget::showCrashProtectionLost(QString reason)
 {
+    // The notice tells why, for a while; the scene's sign stays until the ride is protected again.
+    m_guiControl.setCrashUnprotected(true);
     m_guiControl.displayTopMessageWithTimeout(crashProtectionLostText(reason), 20000ms);
 }
 
 void QuickVideoWidget::showCrashProtectionRestored()
 {
+    m_guiControl.setCrashUnprotected(false);
     m_guiControl.displayTopMessageWithTimeout(crashProtectionRestoredText(), 8000ms);
 }
 

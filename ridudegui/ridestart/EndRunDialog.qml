@@ -181,7 +181,8 @@ DialogSheet {
                 }
                 Label {
                     anchors.baseline: ringsFigure.baseline
-                    text: qsTr("Rings · %1").arg(root.s ? root.s.ringsTierText : "")
+                    objectName: "ringsWord"
+                    text: qsTr("Ring(s) · %1", "", root.s ? root.s.rings : 0).arg(root.s ? root.s.ringsTierText : "")
                     color: rings.ink
                     font.pointSize: ThemeColors.fontCaption
                     font.weight: Font.DemiBold

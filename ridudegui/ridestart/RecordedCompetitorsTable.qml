@@ -62,7 +62,7 @@ Item {
     readonly property color selectedText: Table.readableOn(selectionColor, [pal.text, pal.highlightedText,
                                                                             Qt.rgba(1, 1, 1, 1), Qt.rgba(0, 0, 0, 1)])
     readonly property string selectedSuffix: compact && selectedCount > 0
-                                             ? "  " + qsTr("(%1 selected)").arg(selectedCount) : ""
+                                             ? "  " + qsTr("(%1\u00a0selected)").arg(selectedCount) : ""
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link
@@ -182,13 +182,13 @@ Item {
 
         Label {
             id: intro
+            objectName: "recordedIntro"
             readonly property bool roomy: table.height >= 380
             visible: roomy
             Layout.fillWidth: true
             Layout.leftMargin: 8
             Layout.rightMargin: 8
-            text: qsTr("Pick up to %1 activities to race against: your own rides and other riders'.")
-                  .arg(table.maxSelected) + table.selectedSuffix
+            text: qsTr("Pick up to %n activities to race against: your own rides and other riders'.", "", table.maxSelected) + table.selectedSuffix
             wrapMode: Text.WordWrap
             maximumLineCount: 6
             elide: Text.ElideRight

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 
 using velomira::generalgui::QuantityPrinter;
 using velomira::model::ActivitySample;
@@ -142,6 +143,7 @@ void PostRideSummary::computeRings(double distance, double gain, double loss, qi
     m_hasRings = figure > 0;
     if (!m_hasRings)
         return;
+    m_rings = int(std::min(figure, double(std::numeric_limits<int>::max())));
     m_ringsText = QStringLiteral("+%1").arg(QLocale().toString(qint64(figure)));
     struct Tier
     {

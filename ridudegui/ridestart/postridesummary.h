@@ -40,6 +40,8 @@ class PostRideSummary : public QObject
     Q_PROPERTY(QString ringsColor MEMBER m_ringsColor CONSTANT)
     Q_PROPERTY(QString ringsTextColor MEMBER m_ringsTextColor CONSTANT)
     Q_PROPERTY(bool hasRings MEMBER m_hasRings CONSTANT)
+    // The Rings the ride earned, which the word beside the figure counts.
+    Q_PROPERTY(int rings MEMBER m_rings CONSTANT)
     Q_PROPERTY(QString caloriesText MEMBER m_caloriesText CONSTANT)
     Q_PROPERTY(QString workText MEMBER m_workText CONSTANT)
     Q_PROPERTY(QString normalizedPowerText MEMBER m_normalizedPowerText CONSTANT)
@@ -124,6 +126,7 @@ private:
     QString m_ringsColor;
     QString m_ringsTextColor;
     bool m_hasRings = false;
+    int m_rings = 0;
     QString m_caloriesText;
     QString m_workText;
     QString m_normalizedPowerText;

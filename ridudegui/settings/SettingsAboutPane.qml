@@ -37,12 +37,17 @@ Rectangle {
     color: pal.window
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
+    // Tab brings each link it reaches into sight.
+    FocusInView { flickable: aboutScroll.contentItem; within: aboutContent }
+
     ScrollView {
+        id: aboutScroll
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
 
         ColumnLayout {
+            id: aboutContent
             width: parent.width
             spacing: 14
 

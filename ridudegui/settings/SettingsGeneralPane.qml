@@ -150,12 +150,27 @@ SettingsPaneFrame {
                     wrapMode: TextArea.Wrap
                     inputMethodHints: Qt.ImhMultiLine
                     enabled: !root.m.uploadInProgress
+                    // A note needs no tab characters: Tab moves on, as from every other box.
+                    Keys.onTabPressed: (event) => {
+                        nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    }
+                    Keys.onBacktabPressed: (event) => {
+                        nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
                     color: root.pal.windowText
                     background: Rectangle {
                         radius: 10
                         color: ThemeColors.textArea
                         border.width: issueDescription.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
+                        // Inside the box's edge: the box's view clips what lies outside it.
+                        FocusRing {
+                            gap: -3
+                            shown: issueDescription.activeFocus && (issueDescription.focusReason === Qt.TabFocusReason || issueDescription.focusReason === Qt.BacktabFocusReason)
+                            controlRadius: 10
+                        }
                     }
                 }
             }

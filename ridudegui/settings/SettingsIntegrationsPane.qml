@@ -166,6 +166,10 @@ SettingsPaneFrame {
                         color: ThemeColors.textArea
                         border.width: apiKeyField.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
+                        FocusRing {
+                            shown: apiKeyField.activeFocus && (apiKeyField.focusReason === Qt.TabFocusReason || apiKeyField.focusReason === Qt.BacktabFocusReason)
+                            controlRadius: 10
+                        }
                     }
                 }
             }

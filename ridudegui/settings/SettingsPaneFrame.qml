@@ -29,6 +29,7 @@ Rectangle {
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
+            id: paneContent
             x: 9
             width: frame.width - 18 - (scroller.ScrollBar.vertical.visible ? scroller.ScrollBar.vertical.width : 0)
             spacing: 28
@@ -44,4 +45,6 @@ Rectangle {
             }
         }
     }
+    // Tab brings each setting it reaches into sight.
+    FocusInView { flickable: scroller.contentItem; within: paneContent }
 }

@@ -143,8 +143,8 @@ QString RiderProfilePaneBackend::pacerSlopeLabel() const
     if (steps == 0)
         return tr("no adjustment");
     const QString multiplier = QString::number(steps * 0.5);
-    return steps == 2 ? tr("Slope multiplier: %1 time").arg(multiplier)
-                      : tr("Slope multiplier: %1 times").arg(multiplier);
+    return steps == 2 ? tr("Slope multiplier: %1\u00a0time").arg(multiplier)
+                      : tr("Slope multiplier: %1\u00a0times").arg(multiplier);
 }
 
 void RiderProfilePaneBackend::setUserWeight(double weight)

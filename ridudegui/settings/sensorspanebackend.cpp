@@ -75,7 +75,7 @@ QString SensorsPaneBackend::simulationSettingLabel() const
     const auto group = NamedSensorConfigurationGroup::selectedConfigurationGroup(fixedPowerAllowed());
     switch (group.simulationSetting()) {
     case velomira::config::FIXED_POWER:
-        return tr("No power measurement. Power fixed to %1 watts.\nRoad Speed is calculated using this power.")
+        return tr("No power measurement. Power fixed to %1\u00a0watts.\nRoad Speed is calculated using this power.")
             .arg(group.fixedPower());
     case velomira::config::MEASURED_POWER:
         return tr("Power measured using power meter or smart trainer.\nRoad Speed is calculated using this power.");
@@ -99,7 +99,7 @@ QString SensorsPaneBackend::staleSensorWarning() const
     const velomira::config::StaleSensor& first = stale.front();
     const QString device = first.bleName.isEmpty() ? first.bleAddress
                                                    : QStringLiteral("%1 (%2)").arg(first.bleName, first.bleAddress);
-    return tr("%1 — %2 — has not connected for the last %3 rides, while your other sensors have. Velomira keeps "
+    return tr("%1 — %2 — has not connected for the last %3\u00a0rides, while your other sensors have. Velomira keeps "
               "looking for it every time you ride.")
         .arg(first.displayName, device)
         .arg(first.failedSessions);

@@ -19,6 +19,7 @@ DialogSheet {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     focus: true
+    firstStop: nameField
 
     implicitWidth: 600
 
@@ -86,6 +87,7 @@ DialogSheet {
         spacing: 6
         Label { text: qsTr("Configuration Name:"); color: ThemeColors.mutedText }
         CalmTextField {
+            id: nameField
             objectName: "nameField"
             Layout.fillWidth: true
             text: root.m.configurationName

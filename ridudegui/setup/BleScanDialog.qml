@@ -13,6 +13,7 @@ DialogSheet {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     focus: true
+    firstStop: modeChoice
     pad: 22
     bodySpacing: 14
     footerGap: 14
@@ -89,6 +90,8 @@ DialogSheet {
         spacing: 8
         Label { text: qsTr("Type:"); color: ThemeColors.mutedText }
         PrefComboBox {
+            id: modeChoice
+            objectName: "modeChoice"
             Layout.preferredWidth: 200
             model: root.m.modeOptions
             currentIndex: root.m.currentMode

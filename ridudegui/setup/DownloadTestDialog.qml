@@ -16,6 +16,7 @@ DialogSheet {
 
     implicitWidth: 560
     bodySpacing: 18
+    firstStop: startButton
 
     Keys.onEscapePressed: root.m.cancelDialog()
 
@@ -98,6 +99,8 @@ DialogSheet {
     }
 
     SettingsButton {
+        id: startButton
+        objectName: "startButton"
         text: qsTr("Start Tests")
         enabled: root.m.startButtonEnabled
         accent: root.m.startButtonEnabled && !root.m.okButtonEnabled

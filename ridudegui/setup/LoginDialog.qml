@@ -16,6 +16,7 @@ DialogSheet {
     bodySpacing: 14
     footerGap: 24
     focus: true
+    firstStop: googleButton
 
     Keys.onEscapePressed: root.m.requestClose()
 

@@ -19,6 +19,7 @@ DialogSheet {
     footerGap: 14
     // The terms scroll in their own box.
     bodyFills: true
+    firstStop: agreeBox
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -48,7 +49,10 @@ DialogSheet {
     }
 
     PrefCheckBox {
+        id: agreeBox
         objectName: "agreeBox"
+        // Room for its focus ring at the foot of the body, which clips.
+        Layout.bottomMargin: 4
         text: qsTr("I agree with these terms and conditions")
         font.bold: true
         checked: root.m ? root.m.agreed : false

@@ -13,7 +13,7 @@ Rectangle {
     objectName: "page:Training"
 
     property QtObject t: null
-    // The same back-end, for its sign-in state.
+    // The same back-end, for its sign-in state and the files it could not import.
     readonly property var account: t
     property bool active: false
     // The computer has no network (the shell's offline banner shows).
@@ -665,13 +665,14 @@ Rectangle {
             }
             Item { Layout.fillHeight: true; Layout.minimumHeight: 4 }
             Label {
+                objectName: "planFacts"
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
                 color: ThemeColors.mutedText
                 font.pointSize: ThemeColors.fontCaption
                 wrapMode: Text.Wrap
-                text: [qsTr("%1 weeks").arg("<b>" + (card.m.weeks || 0) + "</b>"),
-                       card.m.ridesPerWeek === 1 ? qsTr("1 ride / week") : qsTr("%1 rides / week").arg("<b>" + (card.m.ridesPerWeek || 0) + "</b>"),
+                text: [qsTr("%1 week(s)", "", card.m.weeks || 0).arg("<b>" + (card.m.weeks || 0) + "</b>"),
+                       qsTr("%1 ride(s) / week", "", card.m.ridesPerWeek || 0).arg("<b>" + (card.m.ridesPerWeek || 0) + "</b>"),
                        card.m.hoursText ? String(card.m.hoursText).replace(/&/g, "&amp;").replace(/</g, "&lt;") : ""]
                       .filter(x => !!x).join("  ·  ")
             }
@@ -824,6 +825,7 @@ Rectangle {
         TrainingWorkoutsPane {
             visible: page.shown === "workouts"
             t: page.t
+            refusedFilesMessage: page.account ? page.account.refusedFilesMessage : ""
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.maximumWidth: pageColumn.fullWidth ? Number.POSITIVE_INFINITY : 1400
@@ -897,9 +899,10 @@ Rectangle {
                                 }
                             }
                             Label {
+                                objectName: "finishedSessions"
                                 Layout.fillWidth: true
-                                text: qsTr("%1 of %2 sessions done. Great work -- ready for the next one?")
-                                      .arg(page.p.done || 0).arg(page.p.total || 0)
+                                text: qsTr("%1 of %n session(s) done. Great work -- ready for the next one?", "", page.p.total || 0)
+                                      .arg(page.p.done || 0)
                                 color: ThemeColors.mutedText
                                 wrapMode: Text.Wrap
                             }
@@ -1083,15 +1086,17 @@ Rectangle {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 8
                                         Label {
+                                            objectName: "planSessions"
                                             Layout.fillWidth: true
                                             textFormat: Text.StyledText
-                                            text: qsTr("%1 of %2 sessions done").arg("<b>" + (page.p.done || 0) + "</b>").arg(page.p.total || 0)
+                                            text: qsTr("%1 of %n session(s) done", "", page.p.total || 0).arg("<b>" + (page.p.done || 0) + "</b>")
                                             color: ThemeColors.mutedText
                                             font.pointSize: ThemeColors.fontCaption
                                         }
                                         Label {
-                                            text: page.joined([(page.p.missed || 0) > 0 ? qsTr("%1 missed").arg(page.p.missed) : "",
-                                                               (page.p.skipped || 0) > 0 ? qsTr("%1 skipped").arg(page.p.skipped) : ""])
+                                            objectName: "planMissed"
+                                            text: page.joined([(page.p.missed || 0) > 0 ? qsTr("%1\u00a0missed").arg(page.p.missed) : "",
+                                                               (page.p.skipped || 0) > 0 ? qsTr("%1\u00a0skipped").arg(page.p.skipped) : ""])
                                             color: ThemeColors.mutedText
                                             font.pointSize: ThemeColors.fontCaption
                                         }

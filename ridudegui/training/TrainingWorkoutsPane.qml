@@ -6,13 +6,16 @@ import velomira
 // The workout browser: the rows of a back-end narrowed by a search, three
 // menus and three ranges, sorted by a heading, shown a page at a time, with
 // the selected workout and the one action beside or under the list. Its host
-// hands in the back-end `t` (workouts, ftp, myWorkoutsFolder, rideWorkout).
+// hands in the back-end `t` (workouts, ftp, myWorkoutsFolder, rideWorkout) and
+// the back-end's refusedFilesMessage.
 Pane {
     id: pane
 
     property QtObject t: null
     property string actionText: qsTr("Choose a Ride")
     property string hintText: qsTr("Click a heading to sort · double-click a workout to choose a ride")
+    // The rider's own files that could not be read, each with its reason; empty when none was.
+    property string refusedFilesMessage: ""
 
     padding: 0
     background: null
@@ -283,6 +286,17 @@ Pane {
                     id: filterBar
                     pane: pane
                     Layout.fillWidth: true
+                }
+                // A file of the rider's folder that could not be read is missing from the list: why.
+                Label {
+                    objectName: "refusedFilesNote"
+                    visible: text !== "" && pane.source !== "velomira"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 8
+                    text: pane.refusedFilesMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: ThemeColors.error
                 }
                 WorkoutsList {
                     id: listPart

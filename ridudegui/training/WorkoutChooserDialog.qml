@@ -98,6 +98,7 @@ DialogSheet {
         Layout.fillWidth: true
         Layout.fillHeight: true
         t: root.m
+        refusedFilesMessage: root.m ? root.m.refusedFilesMessage : ""
         actionText: qsTr("Choose workout")
         hintText: qsTr("Click a heading to sort · double-click a workout to choose it")
     }

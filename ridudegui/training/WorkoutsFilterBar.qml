@@ -51,7 +51,8 @@ ColumnLayout {
             onClicked: bar.pane.filtersExpanded = !bar.pane.filtersExpanded
         }
         Label {
-            text: bar.rowCount === 1 ? qsTr("1 workout") : qsTr("%1 workouts").arg(bar.rowCount)
+            objectName: "compactCountLabel"
+            text: qsTr("%n workout(s)", "", bar.rowCount)
             textFormat: Text.PlainText
             color: pal.windowText
         }
@@ -269,7 +270,7 @@ ColumnLayout {
         spacing: 14
         Label {
             objectName: "countLabel"
-            text: (bar.rowCount === 1 ? qsTr("%1 workout") : qsTr("%1 workouts")).arg("<b>" + bar.rowCount + "</b>")
+            text: qsTr("%1 workout(s)", "", bar.rowCount).arg("<b>" + bar.rowCount + "</b>")
             textFormat: Text.StyledText
             color: ThemeColors.mutedText
         }

@@ -113,7 +113,7 @@ void TrainingActions::start(const QVariantMap& plan, const QString& startDate, c
     }
     const int needed = plan.value(QStringLiteral("ridesPerWeek")).toInt();
     if (days.size() < needed) {
-        m_error = trainingText("Pick at least %1 training days -- the busiest week has %1 rides.").arg(needed);
+        m_error = counted("Pick at least %n training day(s) -- the busiest week has %n ride(s).", needed);
         emit stateChanged();
         return;
     }
@@ -133,7 +133,7 @@ void TrainingActions::saveSettings(const QVariantMap& myPlan, const QString& pol
         return;
     const int needed = myPlan.value(QStringLiteral("minDays")).toInt();
     if (days.size() < needed) {
-        m_error = trainingText("Pick at least %1 training days -- a week ahead has %1 rides.").arg(needed);
+        m_error = counted("Pick at least %n training day(s) -- a week ahead has %n ride(s).", needed);
         emit stateChanged();
         return;
     }

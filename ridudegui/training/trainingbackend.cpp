@@ -159,13 +159,22 @@ QString TrainingBackend::myWorkoutsFolder() const
     return m_workoutManager ? m_workoutManager->workoutsPath() : QString();
 }
 
+QString TrainingBackend::refusedFilesMessage() const
+{
+    if (!m_workoutManager || m_workoutManager->refusedFiles().isEmpty())
+        return QString();
+    return tr("Could not import:") + QLatin1Char('\n') + m_workoutManager->refusedFiles().join(QLatin1Char('\n'));
+}
+
 void TrainingBackend::setWorkoutManager(util::WorkoutManager* manager)
 {
     if (m_workoutManager)
         disconnect(m_workoutManager, nullptr, this, nullptr);
     m_workoutManager = manager;
+    emit refusedFilesMessageChanged();
     if (!manager)
         return;
+    connect(manager, &util::WorkoutManager::refusedFilesChanged, this, &TrainingBackend::refusedFilesMessageChanged);
     // Only what changed counts: the folder watcher rescans on any stir of the
     // folder (a listing, an editor's temporary file) and mostly finds nothing new.
     connect(manager, &util::WorkoutManager::workoutAdded, this, &TrainingBackend::markRowsDirty);

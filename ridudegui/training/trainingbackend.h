@@ -62,6 +62,7 @@ class TrainingBackend : public QObject
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingChanged)
     Q_PROPERTY(QVariantList workouts READ workouts NOTIFY workoutsChanged)
     Q_PROPERTY(QString myWorkoutsFolder READ myWorkoutsFolder NOTIFY stateChanged)
+    Q_PROPERTY(QString refusedFilesMessage READ refusedFilesMessage NOTIFY refusedFilesMessageChanged)
 
 public:
     using ProfileSource = std::function<const config::FullUserProfile&()>;
@@ -91,6 +92,9 @@ public:
     QString pendingTitle() const { return m_pendingTitle; }
     QVariantList workouts() const { return m_workouts; }
     QString myWorkoutsFolder() const;
+    // The files of the rider's workouts folder that could not be read, each with its reason;
+    // empty when none was refused.
+    QString refusedFilesMessage() const;
 
     // The library and the rider's own files come from here; their changes
     // rebuild the workout rows. Not owned.
@@ -158,6 +162,7 @@ signals:
     void rideWorkoutRequested();
     void planStarted();
     void workoutsChanged();
+    void refusedFilesMessageChanged();
 
 private:
     void ensureFresh();

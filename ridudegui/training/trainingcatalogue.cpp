@@ -269,7 +269,7 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply* reply)
         weeks.append(QVariantMap{
             {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
             {QStringLiteral("totalText"),
-             trainingText("%1 rides · %2 · TSS %3").arg(list.size()).arg(durationTextFor(seconds)).arg(roundedTss)},
+             counted("%n ride(s) · %1 · TSS %2", int(list.size())).arg(durationTextFor(seconds)).arg(roundedTss)},
             {QStringLiteral("tss"), roundedTss},
             {QStringLiteral("sessions"), list}});
         sessions += int(list.size());

@@ -30,6 +30,12 @@ inline QString trainingText(const char* text)
     return QCoreApplication::translate("velomira::ridudegui::TrainingBackend", text);
 }
 
+// A text that counts, in the same context: its form for the count n.
+inline QString counted(const char* text, int n)
+{
+    return QCoreApplication::translate("velomira::ridudegui::TrainingBackend", text, nullptr, n);
+}
+
 // A whole figure of the service's answers: fallback unless a whole number
 // within an int.
 inline int figureOf(const QJsonValue& value, int fallback = 0)

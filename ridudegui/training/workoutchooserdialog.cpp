@@ -97,7 +97,16 @@ WorkoutChooserDialogBackend::WorkoutChooserDialogBackend(const model::RealLifeVi
             if (stored)
                 rebuildRows();
         });
+        connect(m_manager, &util::WorkoutManager::refusedFilesChanged, this,
+                &WorkoutChooserDialogBackend::refusedFilesMessageChanged);
     }
+}
+
+QString WorkoutChooserDialogBackend::refusedFilesMessage() const
+{
+    if (!m_manager || m_manager->refusedFiles().isEmpty())
+        return QString();
+    return chooserTr("Could not import:") + QLatin1Char('\n') + m_manager->refusedFiles().join(QLatin1Char('\n'));
 }
 
 WorkoutChooserDialogBackend::~WorkoutChooserDialogBackend()

@@ -55,6 +55,7 @@ class WorkoutChooserDialogBackend : public QObject
     Q_PROPERTY(bool durationWarning READ durationWarning NOTIFY durationWarningChanged)
     Q_PROPERTY(QVariantList workouts READ workouts NOTIFY workoutsChanged)
     Q_PROPERTY(QString myWorkoutsFolder READ myWorkoutsFolder CONSTANT)
+    Q_PROPERTY(QString refusedFilesMessage READ refusedFilesMessage NOTIFY refusedFilesMessageChanged)
 
 public:
     WorkoutChooserDialogBackend(const model::RealLifeVideo& ride, const model::Course& course,
@@ -79,6 +80,9 @@ public:
     bool durationWarning() const { return m_durationWarning; }
     QVariantList workouts() const { return m_rows; }
     QString myWorkoutsFolder() const { return m_workoutsFolder; }
+    // The files of the workouts folder that could not be read, each with its reason; empty when
+    // none was refused.
+    QString refusedFilesMessage() const;
 
     bool accepted() const { return m_accepted; }
     // The runner's answer to the question about a long workout.
@@ -112,6 +116,7 @@ signals:
     void confirmTooLongRequested();
     void shouldClose();
     void workoutsChanged();
+    void refusedFilesMessageChanged();
 
 private:
     void rebuildRows();

@@ -8,7 +8,9 @@
 // window during the next ride asks, saves and quits. A third fills the disk
 // in the middle of a ride: the save is refused and says what is kept, the
 // window tells it until it is stored, and closing the window once there is
-// room again asks, stores it and sends it once. The program is driven
+// room again asks, stores it and sends it once; a disk that stays full
+// through the quit leaves the ride whole and noted, for the next start with
+// room to store and send once. The program is driven
 // by the plugin in tests/app/journey; every address but 127.0.0.1 goes to a
 // recording proxy, which must stay unused.
 #include "model/activityfile.h"
@@ -18,6 +20,7 @@
 #include "ride/storage/tcxridereader.h"
 #include "tests/app/programenvironment.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/setuprequirement.h"
 
 #include <QDir>
@@ -522,7 +525,8 @@ private slots:
     }
 
     // The disk fills four seconds into a twelve-second ride and stays full
-    // through its save: the store is refused, and the rider reads what is
+    // through its save: the ride screen says the ride is not protected until
+    // the ride ends, the store is refused, and the rider reads what is
     // kept (the auto-save's first seconds on this computer, the whole ride in
     // memory) and that Velomira tries again. Closed, the box leaves the ride
     // told in the window; once there is room the rider closes the window,
@@ -544,6 +548,10 @@ private slots:
         expectReport(report,
                      {QStringLiteral("endOfRideShown"), QStringLiteral("roomAgain"), QStringLiteral("finished")});
         QVERIFY(report.value(QStringLiteral("diskFilledAtMs")).toInteger() >= 4000);
+        // The ride screen said the ride was not protected from then to its end.
+        QVERIFY2(report.contains(QStringLiteral("unprotectedSignFromMs"))
+                     && !report.contains(QStringLiteral("unprotectedSignGoneMs")),
+                 qPrintable(QJsonDocument(report).toJson()));
 
         const QString refused = report.value(QStringLiteral("saveRefused")).toString();
         QVERIFY2(refused.contains(QStringLiteral("neither saved nor uploaded")), qPrintable(refused));
@@ -578,6 +586,100 @@ private slots:
         // Every write the full disk refused is told once, not at every try.
         const QStringList repeated = repeatedWarnings(demo.dataFolder() + QStringLiteral("/velomira.log"), 3);
         QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
+    }
+
+    // A disk full as a real one is (no byte free, no new file) from 8 s of a
+    // fourteen-second ride through its save and the quit, the whole home
+    // folder or only the documents folder where the data folder is: the box
+    // says the whole ride is kept and stored the next time, and the next
+    // start, with room again, stores the ride whole once and sends it once,
+    // recovering nothing as an interrupted ride and leaving nothing behind.
+    void fullDiskThroughTheQuit_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::newRow("home folder") << QStringLiteral("home");
+        QTest::newRow("data folder") << QStringLiteral("home/Documents");
+    }
+
+    void fullDiskThroughTheQuit()
+    {
+        QFETCH(QString, disk);
+        Demo demo;
+        velomira::test::FullDisk full(demo.path(disk));
+        VELOMIRA_REQUIRE_SETUP(full.mounted(), "a tmpfs of its own (the test runs as root)");
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("full-disk-save"), 14, QString(),
+                     {{QStringLiteral("VELOMIRA_JOURNEY_FULL_DISK"), demo.path(disk)},
+                      {QStringLiteral("VELOMIRA_JOURNEY_FULL_AT_SECONDS"), QStringLiteral("8")}});
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the journey did not end in time");
+        QJsonObject report = readReport(reportPath(demo, QStringLiteral("full-disk-save")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+        expectReport(report, {QStringLiteral("endOfRideShown"), QStringLiteral("finished")});
+        QVERIFY(report.value(QStringLiteral("diskFilledAtMs")).toInteger() >= 8000);
+        QVERIFY(!report.contains(QStringLiteral("roomAgain")));
+        // The room the auto-save held ahead kept the ride protected: the ride screen says nothing else.
+        QVERIFY2(!report.contains(QStringLiteral("unprotectedSignFromMs")), qPrintable(QJsonDocument(report).toJson()));
+        const QString refused = report.value(QStringLiteral("saveRefused")).toString();
+        QVERIFY2(refused.contains(QStringLiteral("neither saved nor uploaded")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("A copy of the whole ride is kept")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("stores and uploads it the next time")), qPrintable(refused));
+        QVERIFY2(report.value(QStringLiteral("quitAsked")).toString().contains(QStringLiteral("is full")),
+                 qPrintable(report.value(QStringLiteral("quitAsked")).toString()));
+        // Still full: what the ride left is its copy and its note.
+        QCOMPARE(velomira::ride::rideToStoreNotes(demo.dataFolder()).size(), 1);
+        QCOMPARE(velomira::ride::autoSaveCopiesIn(demo.dataFolder()).size(), 1);
+
+        full.room();
+        QProcess next;
+        startProgram(demo, next, QStringLiteral("settle"));
+        QVERIFY(next.waitForStarted(10000));
+        const QString database = demo.dataFolder() + QStringLiteral("/velomira.db");
+        const auto uploaded = [&demo] {
+            return filesUnder(demo.path(QStringLiteral("rider")), QStringLiteral("*.fit")).size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (readReport(reportPath(demo, QStringLiteral("settle")))
+                 .value(QStringLiteral("steps"))
+                 .toArray()
+                 .contains(QStringLiteral("reach the main window"))
+             && databaseCount(database, QStringLiteral("SELECT count(*) FROM activity_upload WHERE status NOT IN "
+                                                       "('OK', 'FAIL', 'MERGED')"))
+                    == 0
+             && uploaded() >= 1)
+                || next.state() != QProcess::Running,
+            180000);
+        QVERIFY2(next.state() == QProcess::Running, "the next start ended before the ride was sent");
+        next.terminate();
+        QVERIFY2(next.waitForFinished(60000), "the next start did not end on SIGTERM");
+        QCOMPARE(next.exitStatus(), QProcess::NormalExit);
+
+        // The whole ride, to Esc: fourteen seconds, once, sent once.
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity")), 1);
+        QVERIFY(databaseCount(database, QStringLiteral("SELECT max(ride_duration_seconds) FROM activity")) >= 13);
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity_upload WHERE target = "
+                                                        "'Velomira' AND status = 'OK'")),
+                 1);
+        QCOMPARE(uploaded(), 1);
+        const QStringList fits =
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.fit"));
+        QCOMPARE(fits.size(), 1);
+        QVERIFY(velomira::ride::FitRideReader().readRideFromFit(fits.first(), 0.0).samples.size() >= 14);
+        report = readReport(reportPath(demo, QStringLiteral("settle")));
+        for (const QJsonValue& box : report.value(QStringLiteral("messageBoxes")).toArray())
+            QVERIFY2(box.toObject().value(QStringLiteral("title")).toString()
+                         != QStringLiteral("Interrupted ride recovered"),
+                     qPrintable(QJsonDocument(report).toJson()));
+        QVERIFY(
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.tcx")).isEmpty());
+        QVERIFY(velomira::ride::rideToStoreNotes(demo.dataFolder()).isEmpty());
+        QVERIFY(velomira::ride::autoSaveCopiesIn(demo.dataFolder()).isEmpty());
+        QVERIFY(QDir(demo.dataFolder()).entryList({QStringLiteral("*.room")}, QDir::Files).isEmpty());
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
     }
 
     // A second start on the profile of a copy that rides: the first copy is

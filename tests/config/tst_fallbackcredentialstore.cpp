@@ -239,6 +239,8 @@ private slots:
         QTest::newRow("half a file") << "cut" << false << int(Damage::Garbled) << 'f';
         // Entries that would not come back as they are once the store writes them.
         QTest::newRow("key the writer changes") << "byteOrderMark" << false << int(Damage::Garbled) << 'f';
+        // Read back as it was written, yet not once the next sign-in is added: every write was refused.
+        QTest::newRow("keys the reader orders as they come") << "unorderedKeys" << false << int(Damage::Garbled) << 'f';
         QTest::newRow("empty") << "empty" << false << int(Damage::Empty) << 'f';
         QTest::newRow("huge") << "huge" << false << int(Damage::TooLarge) << 'f';
         QTest::newRow("another user's") << "otherOwner" << false << int(Damage::NotOwned) << 'f';
@@ -270,6 +272,10 @@ private slots:
             QVERIFY(writeStoreFile(path, secret.left(secret.size() - 5)));
         } else if (plant == "byteOrderMark") {
             QVERIFY(writeStoreFile(path, R"({"\ufeffrider@example.com":{"subject":"old"},)" + secret.mid(1)));
+        } else if (plant == "unorderedKeys") {
+            // A byte order mark before the file and a key of one and a NUL; U+FFFF, and a surrogate pair and one alone.
+            QVERIFY(writeStoreFile(path, "\xef\xbb\xbf{\"\\ufeff\\u0000\":{},\"\":{},\"\xf0\x9f\x98\x80\\udc00\":{},"
+                                         "\"\\uffffa\":{}}"));
         } else if (plant == "empty") {
             QVERIFY(writeStoreFile(path, QByteArray()));
         } else if (plant == "huge") {

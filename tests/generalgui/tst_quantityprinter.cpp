@@ -213,15 +213,18 @@ private slots:
     {
         QTest::addColumn<int>("rides");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << 0 << "0 rides";
-        QTest::newRow("one") << 1 << "1 ride";
-        QTest::newRow("two") << 2 << "2 rides";
-        QTest::newRow("eight") << 8 << "8 rides";
+        // "_" stands for the no-break space that keeps the count with its word.
+        QTest::newRow("none") << 0 << "0_rides";
+        QTest::newRow("one") << 1 << "1_ride";
+        QTest::newRow("two") << 2 << "2_rides";
+        QTest::newRow("five") << 5 << "5_rides";
+        QTest::newRow("eight") << 8 << "8_rides";
     }
     void rideCounts()
     {
         QFETCH(int, rides);
-        QTEST(QuantityPrinter::formatRideCount(rides), "text");
+        QFETCH(QString, text);
+        QCOMPARE(QuantityPrinter::formatRideCount(rides), text.replace('_', QChar(0x00A0)));
     }
 
     void noneGivesNullText()

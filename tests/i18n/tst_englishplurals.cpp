@@ -72,7 +72,7 @@ private slots:
         QVERIFY(!velomira::i18n::installTranslations(app, QStringLiteral("xx")));
         QCOMPARE(rides(2), QStringLiteral("2 ride(s) completed — each saved separately."));
         QVERIFY(velomira::i18n::installTranslations(app, QStringLiteral("en")));
-        QCOMPARE(rides(2), QStringLiteral("2 rides completed — each saved separately."));
+        QCOMPARE(rides(2), QStringLiteral("2\u00a0rides completed — each saved separately."));
         QCOMPARE(app.findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
     }
 
@@ -93,18 +93,19 @@ private slots:
                                                 "Try widening the search criteria.")(n)
                     .arg(n);
             },
-            "You have # local video, but it does not match your current filters. Try widening the search criteria.",
-            "You have # local videos, but none match your current filters. Try widening the search criteria.");
+            "You have #\u00a0local video, but it does not match your current filters. Try widening the search "
+            "criteria.",
+            "You have #\u00a0local videos, but none match your current filters. Try widening the search criteria.");
         row("queue summary", ofContext("QueueSummaryDialog", "%n ride(s) completed — each saved separately."),
-            "# ride completed — each saved separately.", "# rides completed — each saved separately.");
-        row("recent ride's rings", ofClass(ridudegui::HomeBackend::staticMetaObject, "%n Ring(s)"), "# Ring",
-            "# Rings");
+            "#\u00a0ride completed — each saved separately.", "#\u00a0rides completed — each saved separately.");
+        row("recent ride's rings", ofClass(ridudegui::HomeBackend::staticMetaObject, "%n Ring(s)"), "#\u00a0Ring",
+            "#\u00a0Rings");
         row(
             "rings this week",
             [](int n) {
                 return ridudegui::HomeTexts::weekLine({{QStringLiteral("thisWeek"), n}});
             },
-            "This week: # Ring", "This week: # Rings");
+            "This week: #\u00a0Ring", "This week: #\u00a0Rings");
         row(
             "rings to the next star",
             [](int n) {
@@ -114,7 +115,7 @@ private slots:
                                                            {QStringLiteral("toNextStar"), n}})
                     .section(QStringLiteral(" \u00b7 "), 0, 0);
             },
-            "<b>#</b> Ring to the next star", "<b>#</b> Rings to the next star");
+            "<b>#</b>\u00a0Ring to the next star", "<b>#</b>\u00a0Rings to the next star");
         row(
             "rides to the next level",
             [](int n) {
@@ -124,15 +125,15 @@ private slots:
                     .section(QStringLiteral(" \u00b7 "), 1)
                     .replace(ridudegui::HomeTexts::levelName(4), QStringLiteral("Next"));
             },
-            "At your recent pace: Next in about # ride", "At your recent pace: Next in about # rides");
+            "At your recent pace: Next in about #\u00a0ride", "At your recent pace: Next in about #\u00a0rides");
         row("weeks to the next level", ofContext("HomeTexts", "At your recent pace: %1 in about %n week(s)"),
-            "At your recent pace: %1 in about # week", "At your recent pace: %1 in about # weeks");
+            "At your recent pace: %1 in about #\u00a0week", "At your recent pace: %1 in about #\u00a0weeks");
         row("months to the next level", ofContext("HomeTexts", "At your recent pace: %1 in about %n month(s)"),
-            "At your recent pace: %1 in about # month", "At your recent pace: %1 in about # months");
+            "At your recent pace: %1 in about #\u00a0month", "At your recent pace: %1 in about #\u00a0months");
         row(
             "history rebuilt",
             [](int n) { return maingui::salvagedHistoryText(n, 0).section(QStringLiteral(": "), -1); },
-            "# ride recovered.", "# rides recovered.");
+            "#\u00a0ride recovered.", "#\u00a0rides recovered.");
         row(
             "unfinished downloads",
             [](int n) {
@@ -140,8 +141,8 @@ private slots:
                                "You have %1 unfinished video downloads, do you want to continue downloading?")(n)
                     .arg(n);
             },
-            "You have # unfinished video download, do you want to continue downloading?",
-            "You have # unfinished video downloads, do you want to continue downloading?");
+            "You have #\u00a0unfinished video download, do you want to continue downloading?",
+            "You have #\u00a0unfinished video downloads, do you want to continue downloading?");
         row("quit while downloading",
             ofClass(maingui::QuitGuard::staticMetaObject,
                     "You are currently downloading video(s) for:<b>%1</b><p>Do you really want to quit?</p>"),
@@ -150,21 +151,56 @@ private slots:
         row("downloads moved",
             ofClass(ridudegui::VideosPaneBackend::staticMetaObject,
                     "Download location changed. %n downloaded ride(s) moved."),
-            "Download location changed. # downloaded ride moved.",
-            "Download location changed. # downloaded rides moved.");
+            "Download location changed. #\u00a0downloaded ride moved.",
+            "Download location changed. #\u00a0downloaded rides moved.");
         row(
             "devices found",
             [](int n) {
                 return ofClass(ridudegui::BleScanDialogBackend::staticMetaObject, "Scan finished — %1 device(s).")(n)
                     .arg(n);
             },
-            "Scan finished — # device.", "Scan finished — # devices.");
+            "Scan finished — #\u00a0device.", "Scan finished — #\u00a0devices.");
         row(
-            "rings on Strava", [](int n) { return ofContext("StravaDescription", "+%1 Ring(s)")(n).arg(n); }, "+# Ring",
-            "+# Rings");
+            "rings on Strava", [](int n) { return ofContext("StravaDescription", "+%1 Ring(s)")(n).arg(n); },
+            "+#\u00a0Ring", "+#\u00a0Rings");
+        row(
+            "explorer's rides",
+            [](int n) {
+                return ridudegui::HomeTexts::explorerLine({{QStringLiteral("completed"), 3},
+                                                           {QStringLiteral("available"), n},
+                                                           {QStringLiteral("pct"), 40}})
+                    .section(QStringLiteral("</font> "), 1);
+            },
+            "of #\u00a0ride completed \u00b7 <b>40%</b>", "of #\u00a0rides completed \u00b7 <b>40%</b>");
+        row(
+            "plan's sessions",
+            [](int n) {
+                return ridudegui::HomeTexts::planLine({{QStringLiteral("name"), QStringLiteral("Base")},
+                                                       {QStringLiteral("currentWeek"), 2},
+                                                       {QStringLiteral("weeks"), 4},
+                                                       {QStringLiteral("done"), 3},
+                                                       {QStringLiteral("total"), n}})
+                    .section(QStringLiteral("  \u00b7  "), 2);
+            },
+            "3 of #\u00a0session done", "3 of #\u00a0sessions done");
+        // No one online shows no line at all (the Home tests hold that).
+        row("riders online", ofContext("HomeTexts", "%n rider(s) online"), "#\u00a0rider online",
+            "#\u00a0riders online");
+        row("plan week's rides", ofContext("velomira::ridudegui::TrainingBackend", "%n ride(s) · %1 · TSS %2"),
+            "#\u00a0ride · %1 · TSS %2", "#\u00a0rides · %1 · TSS %2");
+        row("too few days for a plan",
+            ofContext("velomira::ridudegui::TrainingBackend",
+                      "Pick at least %n training day(s) -- the busiest week has %n ride(s)."),
+            "Pick at least #\u00a0training day -- the busiest week has #\u00a0ride.",
+            "Pick at least #\u00a0training days -- the busiest week has #\u00a0rides.");
+        row("too few days for the plan's weeks ahead",
+            ofContext("velomira::ridudegui::TrainingBackend",
+                      "Pick at least %n training day(s) -- a week ahead has %n ride(s)."),
+            "Pick at least #\u00a0training day -- a week ahead has #\u00a0ride.",
+            "Pick at least #\u00a0training days -- a week ahead has #\u00a0rides.");
         row(
             "level's rings on Strava", [](int n) { return ofContext("StravaDescription", "%1 Ring(s)")(n).arg(n); },
-            "# Ring", "# Rings");
+            "#\u00a0Ring", "#\u00a0Rings");
     }
 
     // Each counted text at 0, 1, 2 and 5: one form for 1, the other for the rest.
@@ -178,6 +214,9 @@ private slots:
             const QString shown = text(n);
             QCOMPARE(shown, expected);
             QVERIFY2(!shown.contains(QLatin1String("(s)")), qPrintable(shown));
+            // The count and its word never part at the end of a line.
+            const QRegularExpression plainSpaceAfterCount(QStringLiteral("(?<![\\d.,%])%1(?:</b>|</font>)* ").arg(n));
+            QVERIFY2(!shown.contains(plainSpaceAfterCount), qPrintable(shown));
         }
     }
 
@@ -221,6 +260,11 @@ private slots:
                     for (auto part = literal.globalMatch(match.next().captured(1)); part.hasNext();)
                         source += part.next().captured(1);
                     source.replace(QLatin1String("\\\""), QLatin1String("\""));
+                    // The escapes of the code's own literals, as the text reaches the lookup.
+                    static const QRegularExpression escape(QStringLiteral("\\\\u([0-9a-fA-F]{4})"));
+                    for (auto found = escape.match(source); found.hasMatch(); found = escape.match(source))
+                        source.replace(found.capturedStart(), found.capturedLength(),
+                                       QChar(char16_t(found.captured(1).toUShort(nullptr, 16))));
                     if (!source.contains(QLatin1String("(s)")) || plain.contains(source))
                         continue;
                     if (source == fixedTitle) {

@@ -9,12 +9,12 @@ using velomira::util::ErgFileParser;
 
 namespace {
 
-Workout parse(const QByteArray& text)
+Workout parse(const QByteArray& text, QString* refusal = nullptr)
 {
     QByteArray bytes = text;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ErgFileParser().parse(&buffer);
+    return ErgFileParser().parse(&buffer, refusal);
 }
 
 QByteArray ergFile(const QByteArray& header, const QByteArray& data, const QByteArray& text = {})
@@ -102,9 +102,44 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
-        const Workout workout = parse(file);
+        QString refusal;
+        const Workout workout = parse(file, &refusal);
         QCOMPARE(describe(workout), expected);
         QVERIFY(!workout.webWorkout());
+        QCOMPARE(refusal.isEmpty(), !expected.isEmpty());
+    }
+
+    // A file that gives no workout says why, for the rider who finds it missing from the list.
+    void refusedFilesSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << QByteArray() << "the file is empty";
+        QTest::newRow("not an ERG file") << QByteArray("<workout_file><workout/></workout_file>")
+                                         << "its [COURSE HEADER] has no MINUTES line to say whether its figures are "
+                                            "watts or percent of FTP";
+        QTest::newRow("no column line") << ergFile("FTP = 250", "0 125\n10 125")
+                                        << "its [COURSE HEADER] has no MINUTES line to say whether its figures are "
+                                           "watts or percent of FTP";
+        QTest::newRow("one point") << ergFile("MINUTES WATTS", "0 125")
+                                   << "its [COURSE DATA] holds fewer than two points of minutes and power";
+        QTest::newRow("no data section") << QByteArray("[COURSE HEADER]\nMINUTES WATTS\n[END COURSE HEADER]\n")
+                                         << "its [COURSE DATA] holds fewer than two points of minutes and power";
+        QTest::newRow("steps under a second")
+            << ergFile("MINUTES WATTS", "0 125\n0.01 125\n0.01 200") << "it holds no interval of a second or more";
+        QTest::newRow("over a day") << ergFile("MINUTES WATTS", "0 100\n1441 100")
+                                    << "it expands to more than 10000 intervals or 24 hours";
+    }
+
+    void refusedFilesSayWhy()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        if (reason.startsWith(QLatin1String("it expands")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing ERG/MRC workout"));
+        QString refusal;
+        QVERIFY(parse(file, &refusal).isEmpty());
+        QCOMPARE(refusal, reason);
     }
 
     void workoutBudget_data()

@@ -631,14 +631,36 @@ private slots:
             point.lat = standing.front().lat;
         QTest::newRow("a track that stands at one place")
             << fixtures::gpx(standing)
-            << "its 5 track points come to one point (within 0.1 m or 10 ms of each other), so the ride has no "
-               "length"
-            << false;
+            << "its 5 track points stand at one place (within 0.1 m of each other), so the ride has no length" << false;
         std::vector<GpxPoint> sameTime = northwards(4, 0);
         QTest::newRow("a track in one moment")
             << fixtures::gpx(sameTime)
-            << "its 4 track points come to one point (within 0.1 m or 10 ms of each other), so the ride has no "
-               "length"
+            << "its 4 track points all carry one time (2024-05-01T08:00:00Z), so nothing tells where the video is "
+               "at each moment"
+            << false;
+        // A device without its clock stamps a whole ride with one time of long ago.
+        const qint64 in1901 =
+            fixtures::gpxBaseTime().msecsTo(QDateTime(QDate(1901, 12, 13), QTime(20, 45, 52), Qt::UTC));
+        std::vector<GpxPoint> unclocked;
+        for (int i = 0; i < 184; ++i)
+            unclocked.push_back({45.0 + i * 0.000135, 6.0, 300.0 + i * 0.5, in1901});
+        QTest::newRow("a ride of 2.7 km all at one time of 1901")
+            << fixtures::gpx(unclocked)
+            << "its 184 track points all carry one time (1901-12-13T20:45:52Z), so nothing tells where the video "
+               "is at each moment"
+            << false;
+        std::vector<GpxPoint> backwards = northwards(4, -1000);
+        QTest::newRow("a track whose times run back")
+            << fixtures::gpx(backwards)
+            << "none of its 4 track points carries a time later than the first one's (2024-05-01T08:00:00Z), so "
+               "nothing tells where the video is at each moment"
+            << false;
+        QTest::newRow("not XML") << QStringLiteral("Date,Latitude,Longitude\n2024-05-01,45.0,6.0\n")
+                                 << "it is not a GPX document: its text is no XML (Start tag expected., line 1)"
+                                 << false;
+        QTest::newRow("damaged before its first point")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><trkseg><trkpt lat=\"45\" <")
+            << "it is damaged at line 3 (Expected '>' or '/', but got '<'.), before its first track point (trkpt)"
             << false;
         QTest::newRow("waypoints only")
             << QStringLiteral("<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">"

@@ -244,6 +244,34 @@ private slots:
         QCOMPARE(m_server->requestCount(), 3);
     }
 
+    // A catalogue's archive that cannot be read is told with its reason,
+    // once, and the control files are then fetched one by one.
+    void aRefusedArchiveIsToldWithItsReason_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("why");
+        const QByteArray sound = FakeRideCatalogue::zip({{"dir/abc.vmrt", "A"}, {"dir/def.vmrt", "D"}});
+        QTest::newRow("cut short") << sound.left(sound.size() - 30)
+                                   << "it is cut short: the end of its index is missing";
+        QTest::newRow("not an archive") << QByteArray("<Error>Not found</Error>") << "it is not a zip archive";
+    }
+
+    void aRefusedArchiveIsToldWithItsReason()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, why);
+        m_server->route("GET", "/container/all_controlfiles_vmrt.zip", FakeHttpResponse::ok(archive));
+        BulkControlFilesDownloader bulk(m_folder + "/missing", *m_network);
+        QSignalSpy ready(&bulk, &BulkControlFilesDownloader::ready);
+        bulk.setDownloadRoot(root());
+        LogCapture log;
+        bulk.kickOff();
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(log.lines().filter(why), QStringList{"BulkControlFilesDownloader: the archive is refused -- " + why
+                                                      + " -- per-ride downloads will run as fallback"});
+        QCOMPARE(QDir(m_folder + "/missing").entryList(QDir::Files), QStringList());
+    }
+
     void archiveAddress()
     {
         BulkControlFilesDownloader bulk(m_folder, *m_network);

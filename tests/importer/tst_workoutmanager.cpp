@@ -110,7 +110,8 @@ private slots:
         QSignalSpy imported(manager.get(), &WorkoutManager::localWorkoutsImported);
         QSignalSpy added(manager.get(), &WorkoutManager::workoutAdded);
         QSignalSpy libraryDone(manager.get(), &WorkoutManager::trainingLibraryFinished);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Unable to import workout from file \\[.*broken.erg\\]$")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^Unable to import workout from file \\[.*broken.erg\\]: ")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Training library unavailable")));
         manager->fetchWorkouts();
         QVERIFY(imported.wait());
@@ -127,6 +128,58 @@ private slots:
         QCOMPARE(workouts[1].name(), QStringLiteral("Sprints"));
         QCOMPARE(workouts[2].name(), QStringLiteral("Base"));
         QCOMPARE(workouts[2].duration(), std::chrono::seconds(1800));
+    }
+
+    // A file that is no workout is missing from the workouts; the scan names it with its reason,
+    // so that the rider learns why, and a later scan that reads it whole names it no more.
+    void refusedFilesComeWithTheScan()
+    {
+        QDir().mkpath(workoutsFolder());
+        const QByteArray hour = "<workout_file><name>Hour</name><workout>\n"
+                                "<SteadyState Duration=\"600\" Power=\"0.6\"/>\n"
+                                "<SteadyState Duration=\"3000\" Power=\"0.8\"/>\n"
+                                "</workout></workout_file>";
+        const QString cut = workoutsFolder() + QStringLiteral("/Hour.zwo");
+        QVERIFY(writeFile(cut, hour.left(hour.indexOf("Duration=\"3000\""))));
+        QVERIFY(writeFile(workoutsFolder() + QStringLiteral("/empty.zwo"), QByteArray()));
+        QVERIFY(
+            writeFile(workoutsFolder() + QStringLiteral("/Damaged.zwo"), "<workout_file><workout><Ramp <</workout>"));
+        QVERIFY(writeFile(workoutsFolder() + QStringLiteral("/flat.erg"), "[COURSE HEADER]\nMINUTES WATTS\n"
+                                                                          "[END COURSE HEADER]\n"));
+        QVERIFY(writeFile(workoutsFolder() + QStringLiteral("/Kept.zwo"), zwoFile(QStringLiteral("Kept"), 1)));
+        m_server->route("GET", QStringLiteral("/api/training/workouts"), FakeHttpResponse::withStatus(404));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Training library unavailable")));
+        for (const char* name : {"Damaged.zwo", "Hour.zwo", "empty.zwo", "flat.erg"})
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(
+                    QStringLiteral("^Unable to import workout from file \\[.*/%1\\]: ").arg(QLatin1String(name))));
+
+        auto manager = makeManager();
+        QSignalSpy imported(manager.get(), &WorkoutManager::localWorkoutsImported);
+        QSignalSpy refusedChanged(manager.get(), &WorkoutManager::refusedFilesChanged);
+        manager->fetchWorkouts();
+        QVERIFY(imported.wait());
+        QCOMPARE(manager->workouts().size(), std::size_t(1));
+        QCOMPARE(manager->workouts().front().name(), QStringLiteral("Kept"));
+        QCOMPARE(refusedChanged.count(), 1);
+        QCOMPARE(
+            manager->refusedFiles(),
+            (QStringList{QStringLiteral("Damaged.zwo: it is damaged at line 1 (Expected '>' or '/', but got '<'.)"),
+                         QStringLiteral("empty.zwo: the file is empty"),
+                         QStringLiteral("flat.erg: its [COURSE DATA] holds fewer than two points of minutes and "
+                                        "power"),
+                         QStringLiteral("Hour.zwo: it is cut short: it ends at line 3, before its workout does")}));
+
+        // Saved whole, the cut file is its hour; the others gone, nothing is refused.
+        QVERIFY(writeFile(cut, hour));
+        for (const char* name : {"Damaged.zwo", "empty.zwo", "flat.erg"})
+            QVERIFY(QFile::remove(workoutsFolder() + QLatin1Char('/') + QLatin1String(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->refusedFiles().isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager->workouts().size(), std::size_t(2), 10000);
+        QCOMPARE(manager->workouts().front().name(), QStringLiteral("Hour"));
+        QCOMPARE(manager->workouts().front().duration(), std::chrono::seconds(3600));
+        QVERIFY(refusedChanged.count() >= 2);
     }
 
     void followsTheWatchedFolder()

@@ -9,12 +9,12 @@ using velomira::util::ZwoFileParser;
 
 namespace {
 
-Workout parseWorkoutText(const QByteArray& text)
+Workout parseWorkoutText(const QByteArray& text, QString* refusal = nullptr)
 {
     QByteArray bytes = text;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return ZwoFileParser().parseZwo(&buffer);
+    return ZwoFileParser().parseZwo(&buffer, refusal);
 }
 
 QByteArray zwo(const QByteArray& intervals, const QByteArray& meta = "<name>W</name>")
@@ -123,8 +123,9 @@ private slots:
                                      << "";
         QTest::newRow("inside unknown element") << zwo("<Group><SteadyState Duration=\"10\" Power=\"1\"/></Group>")
                                                 << "10:1:1:s:0";
-        QTest::newRow("broken inside workout keeps what was read")
-            << QByteArray("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/><Ramp <</workout>")
+        // What follows the document's end is no part of it.
+        QTest::newRow("text after the document's end")
+            << zwo("<SteadyState Duration=\"10\" Power=\"1\"/>") + "\n<WORKOUT_FILE><Ramp <"
             << "10:1:1:s:0";
     }
 
@@ -132,7 +133,10 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(QString, expected);
-        QCOMPARE(describeWorkout(parseWorkoutText(document)), expected);
+        QString refusal = QStringLiteral("left as it was");
+        QCOMPARE(describeWorkout(parseWorkoutText(document, &refusal)), expected);
+        QCOMPARE(refusal, expected.isEmpty() ? QStringLiteral("it holds no interval of a second or more")
+                                             : QStringLiteral("left as it was"));
     }
 
     void metadata()
@@ -218,6 +222,14 @@ private slots:
                    "</IntervalsT><SteadyState Duration=\"300\" Power=\"0.5\"><textevent timeoffset=\"10\" "
                    "message=\"After\"/></SteadyState>")
             << "305:10:In 330:10:Late 350:10:After";
+        // A block of no length keeps its texts at its start, not before it or in the next element.
+        QTest::newRow("intervals of no length, between elements")
+            << zwo("<SteadyState Duration=\"300\" Power=\"0.5\"/>"
+                   "<IntervalsT Repeat=\"3\" OnDuration=\"0\" OffDuration=\"0\" OnPower=\"1\" OffPower=\"0.5\">"
+                   "<textevent timeoffset=\"-52\" message=\"Early\"/><textevent timeoffset=\"560\" message=\"Late\"/>"
+                   "</IntervalsT><SteadyState Duration=\"600\" Power=\"0.5\"><textevent timeoffset=\"100\" "
+                   "message=\"After\"/></SteadyState>")
+            << "300:10:Early/Late 400:10:After";
         QTest::newRow("intervals with on halves of 0 s, then an element")
             << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"0\" OffDuration=\"30\" OnPower=\"1\" OffPower=\"0.5\">"
                    "<textevent timeoffset=\"40\" message=\"Second\"/></IntervalsT>"
@@ -237,21 +249,57 @@ private slots:
         }
     }
 
-    void documentsWithoutWorkout_data()
+    // A document that holds no whole workout gives none, and the reason names what is wrong with
+    // it: read up to where it breaks, a cut or damaged file would be a shorter workout.
+    void documentsWithoutWorkoutAreRefused_data()
     {
         QTest::addColumn<QByteArray>("document");
-        QTest::newRow("no workout_file") << QByteArray("<other><workout/></other>");
-        QTest::newRow("no workout element") << QByteArray("<workout_file><name>W</name></workout_file>");
-        QTest::newRow("not XML") << QByteArray("ERG text");
+        QTest::addColumn<QString>("reason");
+        const QByteArray hour = zwo("<Warmup Duration=\"600\" PowerLow=\"0.4\" PowerHigh=\"0.7\"/>\n"
+                                    "<SteadyState Duration=\"3000\" Power=\"0.8\"/>\n");
+        QTest::newRow("empty") << QByteArray() << "the file is empty";
+        QTest::newRow("not XML") << QByteArray("[COURSE HEADER]\nMINUTES WATTS\n")
+                                 << "it is not a workout document: its text is no XML (Start tag expected., line 1)";
+        QTest::newRow("no workout_file") << QByteArray("<other><workout/></other>")
+                                         << "it holds no workout (workout_file)";
+        QTest::newRow("no workout element")
+            << QByteArray("<workout_file><name>W</name></workout_file>") << "it holds no interval of a second or more";
         QTest::newRow("intervals with repeat 0")
             << zwo("<IntervalsT Repeat=\"0\" OnDuration=\"30\" OffDuration=\"30\"><textevent timeoffset=\"1\" "
-                   "message=\"x\"/></IntervalsT>");
+                   "message=\"x\"/></IntervalsT>")
+            << "it holds no interval of a second or more";
+        QTest::newRow("cut inside its second element") << hour.left(hour.indexOf("Duration=\"3000\""))
+                                                       << "it is cut short: it ends at line 2, before its workout does";
+        QTest::newRow("cut after its workout") << hour.left(hour.indexOf("</workout_file>"))
+                                               << "it is cut short: it ends at line 3, before its workout does";
+        QTest::newRow("damaged inside its workout")
+            << QByteArray("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/><Ramp <</workout>")
+            << "it is damaged at line 1 (Expected '>' or '/', but got '<'.)";
+        QTest::newRow("huge repeat count")
+            << zwo("<Repeat repetitions=\"2147483647\"><SteadyState Duration=\"1\" Power=\"1\"/></Repeat>")
+            << "it expands to more than 10000 intervals or 24 hours";
     }
 
-    void documentsWithoutWorkout()
+    void documentsWithoutWorkoutAreRefused()
     {
         QFETCH(QByteArray, document);
-        QVERIFY(parseWorkoutText(document).isEmpty());
+        QFETCH(QString, reason);
+        if (reason.startsWith(QLatin1String("it expands")))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refusing workout")));
+        QString refusal;
+        QVERIFY(parseWorkoutText(document, &refusal).isEmpty());
+        QCOMPARE(refusal, reason);
+    }
+
+    // The same document whole is read: only the cut is refused.
+    void wholeDocumentOfTheCutOnesIsRead()
+    {
+        QString refusal;
+        const Workout workout = parseWorkoutText(zwo("<Warmup Duration=\"600\" PowerLow=\"0.4\" PowerHigh=\"0.7\"/>\n"
+                                                     "<SteadyState Duration=\"3000\" Power=\"0.8\"/>\n"),
+                                                 &refusal);
+        QCOMPARE(workout.duration(), std::chrono::seconds(3600));
+        QVERIFY(refusal.isEmpty());
     }
 
     void absurdRepeatsAreRefused_data()

@@ -413,7 +413,7 @@ void TestMainWindow::staleSensorOffer()
     f.answers = {answer, int(velomira::ui::Ok)};
     f.window->maybeOfferToRemoveStaleSensors();
     QCOMPARE(f.requests.first().title, QStringLiteral("A sensor is not connecting"));
-    QVERIFY(f.requests.first().text.contains("12 rides"));
+    QVERIFY(f.requests.first().text.contains(QStringLiteral("12\u00a0rides")));
     // The device's own name is shown as written, never as markup.
     QVERIFY(f.requests.first().informativeText.contains("&lt;i&gt;Strap&lt;/i&gt; (AA:BB)"));
     QCOMPARE(f.requests.size(), answer == 1 ? 2 : 1);

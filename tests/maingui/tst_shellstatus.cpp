@@ -281,7 +281,7 @@ void TestShellStatus::rideStorageIsToldUntilStored()
         {true, 0, "Rides you ride now are kept", 1},
         {true, 1, "Your ride is not stored yet", 2},
         {false, 1, "Your ride is not stored yet", 2},
-        {false, 2, "2 rides are not stored yet", 3},
+        {false, 2, "2\u00a0rides are not stored yet", 3},
         {false, 0, "", 4},
         {false, 0, "", 4},
     };

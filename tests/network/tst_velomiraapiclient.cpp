@@ -4,6 +4,7 @@
 #include "model/profile.h"
 #include "network/velomiraapiclient.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakewebservice.h"
 #include "tests/support/web/messagelog.h"
@@ -842,7 +843,10 @@ private slots:
         using velomira::util::NetworkPolicy;
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
+        if (given.endlessHead && !NetworkPolicy::watchesHeads())
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
+        const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
         VelomiraApiClient& client = m_web.client();
         const NetworkPolicy standard = client.networkPolicy();
@@ -903,6 +907,9 @@ private slots:
             QVERIFY(body.size() <= quick.answerSizeLimit);
             QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes);
         }
+        // A head without end is cut off long before its server stops by itself.
+        if (given.endlessHead)
+            QVERIFY(m_hostile.endlessHeadBytesSent() - headBytesBefore < HostileServices::EndlessHeadBytes / 4);
     }
 
     // Endpoints without a time-out of their own end on a trickle as well.

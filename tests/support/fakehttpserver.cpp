@@ -328,6 +328,11 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : std::as_const(response.headers))
         head += name + ": " + value + "\r\n";
+    if (response.endlessHeadBytes >= 0) {
+        socket->write(head);
+        generateHead(socket, response.endlessHeadBytes, response.endlessHeadOneLine);
+        return;
+    }
     if (response.lengthByClose)
         head += "Connection: close\r\n\r\n";
     else if (response.chunked)
@@ -377,6 +382,41 @@ void FakeHttpServer::generateBody(QTcpSocket* socket, qint64 size, bool closeAtE
             socket->disconnectFromHost();
     };
     connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
+}
+
+void FakeHttpServer::generateHead(QTcpSocket* socket, qint64 size, bool oneLine)
+{
+    // As the body's filler: a little queued, topped up as it drains.
+    static constexpr qint64 chunk = 64 * 1024;
+    QByteArray piece;
+    if (oneLine) {
+        socket->write("X-Endless: ");
+        piece = QByteArray(chunk, 'a');
+    } else {
+        for (int line = 0; piece.size() < chunk; ++line)
+            piece += "X-Flood-" + QByteArray::number(line) + ": " + QByteArray(40, 'a') + "\r\n";
+    }
+    auto left = std::make_shared<qint64>(size);
+    auto topUp = [this, socket, left, piece] {
+        if (*left <= 0)
+            return;
+        // A TLS socket takes the plain bytes at once and queues them encrypted.
+        const auto* tls = qobject_cast<const QSslSocket*>(socket);
+        const auto queued = [socket, tls] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+        while (*left > 0 && queued() < 4 * chunk && socket->state() == QAbstractSocket::ConnectedState) {
+            const qint64 written = socket->write(piece.left(qMin<qint64>(piece.size(), *left)));
+            if (written <= 0)
+                return;
+            m_endlessHeadBytesSent += written;
+            *left -= written;
+        }
+        if (*left <= 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, topUp);
     topUp();
 }
 

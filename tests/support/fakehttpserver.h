@@ -67,6 +67,14 @@ struct FakeHttpResponse
     // it stands: the test writes the chunk framing itself, a broken one too.
     bool chunked = false;
 
+    // Instead of ending the head after the headers: header lines of filler
+    // without end (or, with endlessHeadOneLine, one header line that never
+    // ends), made as the connection drains, until this many bytes have gone;
+    // then the connection is closed, so that a client that never refuses
+    // them is stopped all the same. -1: the head ends.
+    qint64 endlessHeadBytes = -1;
+    bool endlessHeadOneLine = false;
+
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
     static FakeHttpResponse withStatus(int status, const QByteArray& body = {});
@@ -120,6 +128,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Body bytes handed to the connections so far, every answer together.
     qint64 bodyBytesSent() const { return m_bodyBytesSent; }
+    // Bytes of endless heads handed to the connections so far.
+    qint64 endlessHeadBytesSent() const { return m_endlessHeadBytesSent; }
 
     // Closes every open connection (stalled ones included) and stops listening.
     void close();
@@ -136,6 +146,7 @@ private:
     void writeBody(QTcpSocket* socket, const QByteArray& bytes);
     void generateBody(QTcpSocket* socket, qint64 size, bool closeAtEnd);
     void trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs, int bytesPerStep);
+    void generateHead(QTcpSocket* socket, qint64 size, bool oneLine);
 
     QTcpServer* m_server = nullptr;
     std::optional<FakeTlsIdentity> m_tls;
@@ -145,6 +156,7 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
     qint64 m_bodyBytesSent = 0;
+    qint64 m_endlessHeadBytesSent = 0;
 };
 
 } // namespace velomira::test

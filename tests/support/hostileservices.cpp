@@ -59,6 +59,11 @@ QList<std::pair<QByteArray, HostileServices::Case>> HostileServices::cases(Hosti
     FakeHttpResponse drip = FakeHttpResponse::json(QByteArray(60000, ' ') + "{}");
     drip.trickleIntervalMs = 100;
     drip.trickleBytes = 100;
+    // Header lines without end, and one header line that never ends.
+    FakeHttpResponse flood = FakeHttpResponse::json("{}");
+    flood.endlessHeadBytes = EndlessHeadBytes;
+    FakeHttpResponse endless = flood;
+    endless.endlessHeadOneLine = true;
     // Without the servers (only the row names are wanted) the addresses are placeholders.
     auto at = [services](Origin origin, const QString& path) {
         return services ? services->server(origin).url(path) : QUrl(path);
@@ -76,6 +81,9 @@ QList<std::pair<QByteArray, HostileServices::Case>> HostileServices::cases(Hosti
         {"redirect loop", {Secure, redirectTo(at(Secure, QStringLiteral("/loop"))), Refused}},
         {"untrusted certificate", {Untrusted, FakeHttpResponse::json("{}"), Failed}},
         {"redirect on the same origin", {Secure, redirectTo(at(Secure, QStringLiteral("/landing"))), Followed}},
+        {"a flood of header lines", {Plain, flood, Refused, false, true}},
+        {"one header line without end", {Plain, endless, Refused, false, true}},
+        {"a flood of header lines over https", {Secure, flood, Refused, false, true}},
     };
 }
 
@@ -111,6 +119,14 @@ int HostileServices::strayRequests() const
     for (const FakeHttpServer* server : {&m_plain, &m_secure, &m_untrusted})
         count += int(server->requests(QStringLiteral("/steal")).size());
     return count;
+}
+
+qint64 HostileServices::endlessHeadBytesSent() const
+{
+    qint64 bytes = 0;
+    for (const FakeHttpServer* server : {&m_plain, &m_secure, &m_untrusted, &m_otherHost})
+        bytes += server->endlessHeadBytesSent();
+    return bytes;
 }
 
 void HostileServices::clearRequests()

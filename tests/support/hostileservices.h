@@ -36,10 +36,15 @@ public:
         // Whether the case is about time: only then does the client get the
         // short progress floor and deadline.
         bool timed = false;
+        // Whether the case is a head without end, which only a build that
+        // holds heads to a size refuses (NetworkPolicy::watchesHeads()).
+        bool endlessHead = false;
     };
 
     // The 100 MB answer's size; a client refuses it at its own, smaller limit.
     static constexpr qint64 HugeAnswerBytes = 100 * 1024 * 1024;
+    // What a head without end comes to before its server stops by itself.
+    static constexpr qint64 EndlessHeadBytes = 64 * 1024 * 1024;
 
     HostileServices();
     ~HostileServices();
@@ -58,6 +63,8 @@ public:
     QUrl hostileUrl(Origin origin) { return server(origin).url(QStringLiteral("/hostile")); }
     // Requests to "/steal" on any server, and any request on the second host.
     int strayRequests() const;
+    // Bytes of heads without end sent on any server.
+    qint64 endlessHeadBytesSent() const;
     void clearRequests();
 
 private:

@@ -1,5 +1,8 @@
 #include "util/diskspace.h"
 
+#include "tests/support/fulldisk.h"
+#include "tests/support/setuprequirement.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QStorageInfo>
@@ -77,6 +80,27 @@ private slots:
         QVERIFY(lacksDiskSpace(file, free * 1000));
         QCOMPARE(diskFullMessageIfLacking(file, 80), QString());
         QVERIFY(diskFullMessageIfLacking(file, free * 1000).startsWith("The disk " + diskOf(file)));
+    }
+
+    // A disk with bytes to spare but no file left to make is full too, and
+    // said so in those words; once a file can be made again it is not.
+    void aDiskWithoutAFileLeftIsFull()
+    {
+        QTemporaryDir dir;
+        velomira::test::FullDisk disk(dir.filePath("disk"), 8 * 1024 * 1024, 16);
+        VELOMIRA_REQUIRE_SETUP(disk.mounted(), "a tmpfs of its own (the test runs as root)");
+        const QString file = dir.filePath("disk/velomira.db");
+        for (int n = 0; !noNewFileOn(file) && n < 64; ++n)
+            QVERIFY(QDir(dir.filePath("disk")).mkdir(QString("taken-%1").arg(n)));
+        QVERIFY(noNewFileOn(file));
+        QVERIFY(bytesAvailableFor(file) > 4 * 1024 * 1024);
+        QVERIFY(lacksDiskSpace(file, 0));
+        QCOMPARE(diskFullMessageIfLacking(file, 0),
+                 QStringLiteral("The disk %1 is full: no new file can be made on it, so %2 cannot be written.")
+                     .arg(diskOf(file), QDir::toNativeSeparators(file)));
+        QVERIFY(QDir(dir.filePath("disk")).rmdir("taken-0"));
+        QVERIFY(!noNewFileOn(file));
+        QCOMPARE(diskFullMessageIfLacking(file, 0), QString());
     }
 };
 

@@ -1,6 +1,9 @@
 #include "util/net/networkpolicy.h"
 
 #include "util/logging.h"
+#ifdef VELOMIRA_QT_PRIVATE
+#include "util/net/headwatch.h"
+#endif
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -220,6 +223,15 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
         });
     }
 
+#ifdef VELOMIRA_QT_PRIVATE
+    if (headSizeLimit > 0) {
+        const qint64 headLimit = headSizeLimit;
+        watchHead(reply, headLimit, [reply, sentTo, headLimit](qint64) {
+            refuse(reply, sentTo, QStringLiteral("sent a head of more than %1 bytes without ending it").arg(headLimit));
+        });
+    }
+#endif
+
     auto progress = std::make_shared<TransferProgress>();
     // The network layer's own count of redirects never ends a loop: past
     // the second hop it sends its last request again a few times and then
@@ -304,6 +316,15 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
     });
     QObject::connect(reply, &QNetworkReply::finished, floor, &QTimer::stop);
     floor->start(progressInterval);
+}
+
+bool NetworkPolicy::watchesHeads()
+{
+#ifdef VELOMIRA_QT_PRIVATE
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool NetworkPolicy::isRefused(const QNetworkReply* reply)

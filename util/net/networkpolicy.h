@@ -49,12 +49,24 @@ bool isLoopbackHost(const QString& host);
 //   taken as it comes. A part (206) to a request without a Range is refused
 //   and ends with ProtocolFailure: it would be taken for the whole.
 //
+// - A head must end: an answer whose status line and header lines run past
+//   headSizeLimit bytes before they end is refused as they arrive. The
+//   network layer reads a head whole before it looks at its size, so a peer
+//   that sends header lines without end would otherwise fill the memory
+//   until the deadline, and on, at the speed the network layer reads them
+//   (Qt 6.4 does not read a head of more than 256 KiB at all). This needs
+//   Qt's private classes (watchesHeads()); without them only the deadline
+//   ends such an answer.
+//
 // A refused reply ends with OperationCanceledError (or, when it had ended
 // already, with the error it had); isRefused() tells it from a plain abort
 // and refusal() says why.
 struct NetworkPolicy
 {
     static constexpr qint64 DefaultAnswerSizeLimit = 32 * 1024 * 1024;
+    // The most the network layer reads as header lines, and a little for the
+    // status line and the line ends.
+    static constexpr qint64 DefaultHeadSizeLimit = 256 * 1024 + 4 * 1024;
     // Request attribute: the answer size limit of this one request (a
     // qint64; 0: none), for a caller that streams a large answer away as it arrives.
     static constexpr QNetworkRequest::Attribute AnswerSizeLimitAttribute =
@@ -62,6 +74,8 @@ struct NetworkPolicy
 
     // 0: no limit.
     qint64 answerSizeLimit = DefaultAnswerSizeLimit;
+    // 0: no limit.
+    qint64 headSizeLimit = DefaultHeadSizeLimit;
     // An interval of 0 switches the progress floor off.
     std::chrono::milliseconds progressInterval{30000};
     qint64 minimumBytesPerInterval = 2048;
@@ -85,6 +99,9 @@ struct NetworkPolicy
     bool carriesCredential(const QNetworkRequest& request) const;
     // The limit that holds for this request.
     qint64 answerSizeLimitFor(const QNetworkRequest& request) const;
+
+    // Whether heads are held to headSizeLimit in this build.
+    static bool watchesHeads();
 
     // Whether the policy aborted the reply; such a reply is a failure even if
     // it finished before the abort took.

@@ -186,6 +186,8 @@ void RideSaver::failStore(const QString& reason)
     const QString full = velomira::util::diskFullMessageIfLacking(m_activityDatabase.databasePath(), 0);
     if (!full.isEmpty())
         m_localSaveError += QLatin1Char(' ') + full;
+    m_storeError = reason;
+    m_storeFailedForRoom = !full.isEmpty();
     m_localSaveDone = m_vmraDone = m_metaDataDone = m_tcxDone = true;
     m_stravaDone = m_trainingPeaksDone = m_intervalsIcuDone = true;
     m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = true;
@@ -247,6 +249,22 @@ QString RideSaver::rideTitle() const
              QLocale().toString(m_ownServiceActivity.startTime().toLocalTime(), QLocale::ShortFormat));
 }
 
+QString RideSaver::localSaveError() const
+{
+    if (!m_storeFailed)
+        return m_localSaveError;
+    // Read when it is shown: the disk may have room again since the store failed.
+    QString text = m_storeError.isEmpty() ? tr("The activity database did not take it.")
+                                          : tr("The activity database did not take it (%1).").arg(m_storeError);
+    const QString path = m_activityDatabase.databasePath();
+    const QString full = velomira::util::diskFullMessageIfLacking(path, 0);
+    if (!full.isEmpty())
+        text += QLatin1Char(' ') + full;
+    else if (m_storeFailedForRoom)
+        text += QLatin1Char(' ') + tr("The disk %1 has room again.").arg(velomira::util::diskOf(path));
+    return text;
+}
+
 QString RideSaver::keptText() const
 {
     const bool notStored = m_storeFailed;
@@ -286,6 +304,9 @@ QString RideSaver::keptText() const
                    .arg(folder, upTo);
     if (!notStored)
         return kept;
+    if (!velomira::util::lacksDiskSpace(m_activityDatabase.databasePath(), 0))
+        return kept + QLatin1Char(' ')
+               + tr("Velomira holds the whole ride in memory until it is stored or Velomira ends: try again.");
     return kept + QLatin1Char(' ')
            + tr("Velomira holds the whole ride in memory until it is stored or Velomira ends: make room on the disk, "
                 "then try again.");

@@ -80,8 +80,10 @@ public:
     bool intervalsIcuUploadSuccessful() const { return m_intervalsIcuOk; }
     bool activityHasNoData() const;
     // Why the ride's FIT file could not be written (the disk and the space
-    // it lacks, when it is full); empty unless localSaveFailed() came.
-    QString localSaveError() const { return m_localSaveError; }
+    // it lacks, when it is full); empty unless localSaveFailed() came. For a
+    // ride not stored, the database's reason, and the disk as it is when this
+    // is read: full, or with room again.
+    QString localSaveError() const;
     bool localSaveSuccessful() const { return m_localSaveDone && m_localSaveError.isEmpty(); }
     // The database refused the ride (full, read-only): nothing of it was written or uploaded.
     bool storeFailed() const { return m_storeFailed; }
@@ -94,7 +96,7 @@ public:
     // computer, as it stood when finished() came.
     const velomira::ride::KeptRide& kept() const { return m_kept; }
     // For the rider, plain text: what is kept of such a ride, where, and what
-    // to do; empty when nothing failed.
+    // to do (the disk read when this is read); empty when nothing failed.
     QString keptText() const;
     // The ride's name and when it started, as a rider knows it.
     QString rideTitle() const;
@@ -207,6 +209,9 @@ private:
     bool m_finishedEmitted = false;
     bool m_storeWaiting = false;
     bool m_storeFailed = false;
+    // Why the database refused the ride, and whether its disk lacked room then.
+    QString m_storeError;
+    bool m_storeFailedForRoom = false;
     QString m_copyFolder;
     velomira::ride::KeptRide m_kept;
     // Something of the ride was kept for want of a store or a ride file: its copies go once both exist.

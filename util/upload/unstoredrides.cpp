@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace velomira::util {
 
 void UnstoredRides::hold(RideSaver* saver)
@@ -24,6 +26,11 @@ void UnstoredRides::hold(RideSaver* saver)
             emit changed();
         });
         qCInfo(lcUtil) << "Holding the ride" << saver->rideTitle() << "until it is stored";
+    }
+    if (!m_diskWatch.isActive()) {
+        m_diskWatch.setInterval(2000);
+        connect(&m_diskWatch, &QTimer::timeout, this, &UnstoredRides::watchTheDisk, Qt::UniqueConnection);
+        m_diskWatch.start();
     }
     emit changed();
 }
@@ -46,6 +53,18 @@ void UnstoredRides::forget(RideSaver* saver)
     connect(saver, &RideSaver::finished, saver, &QObject::deleteLater);
     qCInfo(lcUtil) << "The ride" << saver->rideTitle() << "is stored now";
     emit changed();
+}
+
+void UnstoredRides::watchTheDisk()
+{
+    if (count() == 0) {
+        m_diskWatch.stop();
+        m_toldText.clear();
+        return;
+    }
+    const QString now = text();
+    if (std::exchange(m_toldText, now) != now)
+        emit changed();
 }
 
 int UnstoredRides::count() const

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 namespace velomira::ride {
 class PendingRideSaves;
@@ -19,7 +20,9 @@ class RideSaver;
 // those savers, lets the rider store them again once there is room, and
 // tells how many wait. A saver it holds is its child; once its ride is
 // stored, the keeper lets it go and it deletes itself when it finishes
-// (unless the save window that made it is still there and does so).
+// (unless the save window that made it is still there and does so). What it
+// tells of the disk is read when it is told: while rides wait, a change of
+// the disk (room again, full again) changes the text.
 class UnstoredRides : public QObject
 {
     Q_OBJECT
@@ -50,12 +53,15 @@ signals:
 
 private:
     void forget(RideSaver* saver);
+    void watchTheDisk();
     void onFinished(RideSaver* saver);
     static QString textFor(const RideSaver& saver);
 
     QList<QPointer<RideSaver>> m_savers;
     QSet<const RideSaver*> m_askedAgain;
     QPointer<velomira::ride::PendingRideSaves> m_pendingSaves;
+    QTimer m_diskWatch;
+    QString m_toldText;
 };
 
 } // namespace velomira::util

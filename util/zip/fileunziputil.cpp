@@ -3,6 +3,7 @@
 #include "util/logging.h"
 #include "util/zip/zipreader.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <map>
@@ -38,14 +39,41 @@ private:
 
 } // namespace
 
-std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const QString& suffix, qint64 budgetBytes)
+std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const QString& suffix, qint64 budgetBytes,
+                                                       QString* refusal)
+{
+    if (!device) {
+        const QString why = QStringLiteral("there is no archive to read");
+        if (refusal)
+            *refusal = why;
+        else
+            qCWarning(lcUtil).noquote() << "FileUnzipUtil: refusing the archive --" << why;
+        return {};
+    }
+    // A buffer at its start shares its bytes instead of having them copied.
+    const auto* buffer = qobject_cast<const QBuffer*>(device);
+    if (buffer && buffer->pos() == 0 && buffer->isReadable()) {
+        QByteArray bytes = buffer->data();
+        device->seek(bytes.size());
+        return unzipFile(std::move(bytes), suffix, budgetBytes, refusal);
+    }
+    return unzipFile(device->readAll(), suffix, budgetBytes, refusal);
+}
+
+std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QByteArray archive, const QString& suffix, qint64 budgetBytes,
+                                                       QString* refusal)
 {
     std::map<QString, QByteArray> result;
-    if (!device)
+    if (refusal)
+        refusal->clear();
+    const ZipReader reader(std::move(archive));
+    if (!reader.isValid()) {
+        if (refusal)
+            *refusal = reader.refusal();
+        else
+            qCWarning(lcUtil).noquote() << "FileUnzipUtil: refusing the archive --" << reader.refusal();
         return result;
-    const ZipReader reader(device->readAll());
-    if (!reader.isValid())
-        return result;
+    }
     // Each entry is read within the sizes the index states, each stream
     // once, and the entries together within the budget: an archive from
     // outside may point many records at one stream, or state sizes that
@@ -53,6 +81,8 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
     StreamsRead streamsRead;
     std::set<QString> pathsTried;
     qint64 budget = budgetBytes;
+    int overBudget = 0;
+    QString firstOverBudget;
     for (const ZipEntry& entry : reader.entries()) {
         if (!entry.isFile || !entry.path.endsWith(suffix, Qt::CaseSensitive))
             continue;
@@ -79,7 +109,9 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
             continue;
         }
         if (entry.size > budget) {
-            skip("the entries of the archive together are too large");
+            // Told once for them all: a large archive leaves thousands out.
+            if (overBudget++ == 0)
+                firstOverBudget = entry.path;
             continue;
         }
         // A stream is inflated once, and counts whatever comes of it.
@@ -103,6 +135,11 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
         }
         result.emplace(entry.path, std::move(*content));
     }
+    if (overBudget > 0)
+        qCWarning(lcUtil).noquote().nospace()
+            << "FileUnzipUtil: skipping " << overBudget << (overBudget == 1 ? " entry" : " entries") << ", the first "
+            << QDebug::toString(firstOverBudget) << " -- the entries of the archive together are more than "
+            << budgetBytes << " bytes";
     return result;
 }
 

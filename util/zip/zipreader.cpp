@@ -53,9 +53,22 @@ ZipReader::ZipReader(QByteArray archive)
     : m_bytes(std::move(archive))
 {
     const QByteArray& bytes = m_bytes;
+    const auto refuse = [this](const QString& why) {
+        m_entries.clear();
+        m_refusal = why;
+    };
     const qsizetype end = endOfDirectory(bytes);
-    if (end < 0)
+    if (end < 0) {
+        // An archive begins with an entry's header and ends with the end
+        // record: the first without the second is one cut short.
+        if (bytes.isEmpty())
+            refuse(QStringLiteral("it is empty"));
+        else if (bytes.size() >= 4 && u32(bytes, 0) == LOCAL_HEADER)
+            refuse(QStringLiteral("it is cut short: the end of its index is missing"));
+        else
+            refuse(QStringLiteral("it is not a zip archive"));
         return;
+    }
     // One file, not a part of a spread archive.
     const quint16 disk = u16(bytes, end + 4);
     const quint16 directoryDisk = u16(bytes, end + 6);
@@ -63,23 +76,41 @@ ZipReader::ZipReader(QByteArray archive)
     const quint16 count = u16(bytes, end + 10);
     const qsizetype directorySize = u32(bytes, end + 12);
     const qsizetype directory = u32(bytes, end + 16);
-    if (disk != 0 || directoryDisk != 0 || countHere != count || count > MAXIMUM_ENTRIES)
+    // A ZIP64 archive keeps its true count and places in a record of its
+    // own, and states the largest values here.
+    const bool statesLargest = count == 0xffff || directorySize == 0xffffffff || directory == 0xffffffff;
+    if (statesLargest && end >= ZIP64_END_LOCATOR_BYTES
+        && u32(bytes, end - ZIP64_END_LOCATOR_BYTES) == ZIP64_END_LOCATOR) {
+        refuse(QStringLiteral("it is a ZIP64 archive (more than %1 entries or 4 GiB), which is not read")
+                   .arg(MAXIMUM_ENTRIES));
         return;
-    if (directory > end || directorySize > end - directory)
+    }
+    if (disk != 0 || directoryDisk != 0 || countHere != count) {
+        refuse(QStringLiteral("it is one part of an archive spread over several files"));
         return;
+    }
+    static_assert(MAXIMUM_ENTRIES >= zipformat::MAXIMUM_ENTRIES, "the reader reads what the writer writes");
+    if (directory > end || directorySize > end - directory) {
+        refuse(QStringLiteral("its end record places the index outside the archive"));
+        return;
+    }
     m_entries.reserve(count);
     qsizetype at = directory;
     const qsizetype directoryEnd = directory + directorySize;
     for (int i = 0; i < count; ++i) {
-        if (at > directoryEnd - CENTRAL_HEADER_BYTES || u32(bytes, at) != CENTRAL_HEADER) {
-            m_entries.clear();
+        if (at > directoryEnd - CENTRAL_HEADER_BYTES) {
+            refuse(QStringLiteral("its index holds %1 records where its end record states %2").arg(i).arg(count));
+            return;
+        }
+        if (u32(bytes, at) != CENTRAL_HEADER) {
+            refuse(QStringLiteral("record %1 of its %2 is not where the index places it").arg(i + 1).arg(count));
             return;
         }
         const quint16 nameLength = u16(bytes, at + 28);
         const qsizetype recordBytes =
             CENTRAL_HEADER_BYTES + qsizetype(nameLength) + u16(bytes, at + 30) + u16(bytes, at + 32);
         if (recordBytes > directoryEnd - at) {
-            m_entries.clear();
+            refuse(QStringLiteral("record %1 of its %2 runs past the end of the index").arg(i + 1).arg(count));
             return;
         }
         ZipEntry entry;

@@ -32,8 +32,10 @@ struct ZipEntry
 class ZipReader
 {
 public:
-    // More records than the largest catalogue's archive holds.
-    static constexpr int MAXIMUM_ENTRIES = 50000;
+    // As many records as the end record can state, and so as many as our
+    // own writer puts in an archive: an archive of more is ZIP64, which is
+    // refused as such.
+    static constexpr int MAXIMUM_ENTRIES = 0xffff;
     // No control file or description list comes near this.
     static constexpr qint64 MAXIMUM_ENTRY_BYTES = 64 * 1024 * 1024;
 
@@ -41,6 +43,9 @@ public:
 
     // Whether the index was found and read whole.
     bool isValid() const { return m_valid; }
+    // Why it was not, for the caller's message and the log ("it is cut
+    // short", say); empty when it was.
+    const QString& refusal() const { return m_refusal; }
     const std::vector<ZipEntry>& entries() const { return m_entries; }
 
     // Where an entry's stream lies in the archive: [begin, end).
@@ -74,6 +79,7 @@ public:
 private:
     QByteArray m_bytes;
     std::vector<ZipEntry> m_entries;
+    QString m_refusal;
     bool m_valid = false;
 };
 

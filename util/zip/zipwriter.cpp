@@ -16,6 +16,8 @@ namespace {
 
 using namespace zipformat;
 
+static_assert(ZipWriter::MAXIMUM_ENTRIES == zipformat::MAXIMUM_ENTRIES);
+
 // What each read from a source and each deflate step handles at most.
 constexpr qsizetype PIECE_BYTES = 64 * 1024;
 constexpr quint16 VERSION_STORED = 10;
@@ -23,7 +25,6 @@ constexpr quint16 VERSION_DEFLATED = 20;
 // Unix attributes, format version 2.0.
 constexpr quint16 VERSION_MADE_BY = (MADE_BY_UNIX << 8) | 20;
 constexpr qint64 MAXIMUM_FIELD = 0xffffffff;
-constexpr std::size_t MAXIMUM_ENTRIES = 0xffff;
 // The local header's checksum field, written again once the contents are.
 constexpr qint64 LOCAL_CHECKSUM_AT = 14;
 
@@ -124,7 +125,7 @@ bool ZipWriter::beginEntry(Written& entry, const QString& path)
     if (!isAscii(entry.name))
         entry.flags |= FLAG_UTF8_NAME;
     const qint64 offset = m_device->pos();
-    if (entry.name.size() > 0xffff || offset > MAXIMUM_FIELD || m_written.size() >= MAXIMUM_ENTRIES)
+    if (entry.name.size() > 0xffff || offset > MAXIMUM_FIELD || m_written.size() >= std::size_t(MAXIMUM_ENTRIES))
         return fail(Status::TooLarge);
     entry.localHeaderOffset = quint32(offset);
     QDateTime time = m_time;

@@ -19,6 +19,9 @@ namespace velomira::util {
 class ZipWriter
 {
 public:
+    // The most entries an archive holds without ZIP64.
+    static constexpr int MAXIMUM_ENTRIES = 0xffff;
+
     enum class Method { Stored, Deflated };
     enum class Status { NoError, DeviceNotWritable, WriteFailed, ReadFailed, TooLarge };
 

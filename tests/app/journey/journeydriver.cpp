@@ -17,12 +17,16 @@
 // VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest),
 // VELOMIRA_JOURNEY_HOME_SECONDS (bench-ride: how long to stay on Home once
 // its data arrived; 0 by default), VELOMIRA_JOURNEY_FULL_AT_SECONDS
-// (full-disk-save: the ride time at which the disk fills; 4 by default).
+// (full-disk-save: the ride time at which the disk fills; 4 by default),
+// VELOMIRA_JOURNEY_FULL_DISK (full-disk-save: the folder of a disk of its
+// own that the test mounted; unset, the program's files may not grow).
 // The full-disk-save journey fills the disk in the middle of the ride (no
 // file of the program may grow past the size of the ride's auto-save file
-// then), saves the ride, closes the box that tells it was not stored,
-// reads what the window says of it, makes room again and closes the window,
-// answering Yes to the question about the ride not stored.
+// then; or, on a disk of its own, no byte is left free and no file can be
+// made), saves the ride, closes the box that tells it was not stored, reads
+// what the window says of it and closes the window, answering Yes to the
+// question about the ride not stored. It makes room before it closes the
+// window; a disk of its own stays full, for the test to free.
 // The bench-ride journey (the ride benchmark's) rides on until the program is
 // ended and takes lines on its standard input: "views bare" hides the dial
 // bar, the profile, the map and the panels, "views full" shows them with the
@@ -53,6 +57,8 @@
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
+
+#include "tests/support/fulldisk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -772,6 +778,8 @@ private:
             }
             if (m_fillAtMs > 0 && !m_diskFull && at >= m_fillAtMs)
                 fillTheDisk(at);
+            if (m_diskFull)
+                watchUnprotectedSign(at);
             if (shots && !m_rideShot && at >= 15000) {
                 m_rideShot = true;
                 shot(QStringLiteral("ride"));
@@ -791,6 +799,13 @@ private:
     // "disk full" raises none.
     void fillTheDisk(qint64 at)
     {
+        if (!m_fullDisk.isEmpty()) {
+            m_diskFull = velomira::test::FullDisk::fillDisk(m_fullDisk);
+            tell(QStringLiteral("disk-full %1").arg(at));
+            if (m_diskFull)
+                note(QStringLiteral("diskFilledAtMs"), at);
+            return;
+        }
         const QString autoSave =
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velomira/activity-autosave.dat";
         const qint64 size = QFileInfo(autoSave).size();
@@ -803,6 +818,21 @@ private:
         tell(QStringLiteral("disk-full %1").arg(at));
         if (m_diskFull)
             note(QStringLiteral("diskFilledAtMs"), at);
+    }
+
+    // While the disk is full: the ride time at which the ride screen's sign
+    // that the ride is not protected first showed, and at which it went.
+    void watchUnprotectedSign(qint64 at)
+    {
+        QQuickItem* scene = rideScene();
+        QQuickItem* sign = scene ? scene->findChild<QQuickItem*>(QStringLiteral("unprotectedSign")) : nullptr;
+        if (!sign)
+            return;
+        if (sign->isVisible() && !m_report.contains(QStringLiteral("unprotectedSignFromMs")))
+            note(QStringLiteral("unprotectedSignFromMs"), at);
+        if (!sign->isVisible() && m_report.contains(QStringLiteral("unprotectedSignFromMs"))
+            && !m_report.contains(QStringLiteral("unprotectedSignGoneMs")))
+            note(QStringLiteral("unprotectedSignGoneMs"), at);
     }
 
     void makeRoom()
@@ -870,9 +900,11 @@ private:
             note(QStringLiteral("unstoredNotice"), notice);
             return true;
         });
-        // Room again, and the rider closes the window: asked first, Yes.
+        // Room again (unless the disk is one of its own), and the rider
+        // closes the window: asked first, Yes.
         add(QStringLiteral("close with the ride not stored"), 10000, [this] {
-            makeRoom();
+            if (m_fullDisk.isEmpty())
+                makeRoom();
             later(shell(), "close");
             return true;
         });
@@ -1140,6 +1172,8 @@ private:
     qint64 m_stopAtMs = 0;
     qint64 m_fillAtMs = 0;
     bool m_diskFull = false;
+    // The folder of a disk of its own, filled as a real disk is full.
+    QString m_fullDisk = qEnvironmentVariable("VELOMIRA_JOURNEY_FULL_DISK");
     rlimit m_roomLimit{};
     qint64 m_lastNotedRideSecond = -1;
     int m_fixedPowerWatts = 200;

@@ -10,6 +10,7 @@
 #include "network/velomiraapiclient.h"
 #include "tests/support/gunzip.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
@@ -202,7 +203,10 @@ private slots:
         using velomira::util::NetworkPolicy;
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
+        if (given.endlessHead && !NetworkPolicy::watchesHeads())
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
+        const qint64 headBytesBefore = m_hostile.endlessHeadBytesSent();
         const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
         QSettings settings;
         const QString key = QStringLiteral("uploadServices/stravaUploadUrl");
@@ -246,6 +250,9 @@ private slots:
         // how busy the machine is).
         if (given.answer.generatedBodyBytes > 0)
             QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes);
+        // A head without end is cut off long before its server stops by itself.
+        if (given.endlessHead)
+            QVERIFY(m_hostile.endlessHeadBytesSent() - headBytesBefore < HostileServices::EndlessHeadBytes / 4);
     }
 
     void connectsUploadsRenewsAndDisconnects_data()

@@ -1,10 +1,13 @@
 #include "config/velomirasettings.h"
 #include "ride/storage/activityautosavemanager.h"
+#include "ride/storage/autosavehandle.h"
 #include "ride/storage/autosaverecoverer.h"
 #include "ride/storage/ridetostore.h"
 #include "ride/storage/tcxridereader.h"
+#include "ride/storage/wholefile.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/setuprequirement.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
@@ -15,6 +18,7 @@
 #include <QTest>
 
 #include <optional>
+#include <sys/stat.h>
 
 using velomira::config::VelomiraSettings;
 using velomira::model::ActivityFile;
@@ -37,6 +41,7 @@ private:
     QStringList m_logLines;
 
     QString autoSavePath() const { return m_data->filePath("activity-autosave.dat"); }
+    static QString autoSavePathIn(const QString& folder) { return folder + "/activity-autosave.dat"; }
 
     // Records a ride of the given samples and leaves its file behind, as a crash would.
     void recordAndCrash(const std::vector<ActivitySample>& samples, const QString& rideName = "Alpe")
@@ -264,6 +269,62 @@ private slots:
         recoverer.checkAutoSave();
         QCOMPARE(saved.size(), 1);
         QVERIFY(!QFile::exists(autoSavePath()));
+    }
+
+    // The disk fills in the middle of a ride as a real one does, no byte
+    // free and no new file: the room the auto-save held ahead keeps the ride
+    // protected and whole, and the ride ended then is noted to be stored in
+    // the room held beside its copy. Nothing of the rooms is left once the
+    // ride's copy goes.
+    void fullDiskKeepsTheEndedRideWholeAndNoted()
+    {
+        FullDisk disk(m_data->filePath("disk"));
+        VELOMIRA_REQUIRE_SETUP(disk.mounted(), "a tmpfs of its own (the test runs as root)");
+        const QString folder = m_data->filePath("disk/Velomira");
+        QVERIFY(QDir().mkpath(folder));
+        ActivityAutoSaveManager manager((QFileInfo(folder)));
+        QSignalSpy lost(&manager, &ActivityAutoSaveManager::crashProtectionLost);
+        const std::vector<ActivitySample> ride = samples(900);
+        velomira::ride::AutoSaveHandle handle(&manager, webRide(1, "Alpe"),
+                                              Course::createCompleteDistanceCourse("Full", 1000));
+        for (int i = 0; i < 8; ++i)
+            manager.onSampleTaken(ride[i]);
+        QVERIFY(disk.fill());
+        QVERIFY(!velomira::ride::writeWholeFile(folder + "/probe.json", QByteArray(550, 'x')));
+        QVERIFY(!QFile(folder + "/probe").open(QIODevice::WriteOnly));
+        for (std::size_t i = 8; i < ride.size(); ++i)
+            manager.onSampleTaken(ride[i]);
+        QCOMPARE(lost.count(), 0);
+        const QDateTime start = manager.savedActivityFile().startTime();
+        // The ride's save finds the room held ahead given back to the disk.
+        const auto allocated = [](const QString& path) {
+            struct stat info
+            {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512 : -1;
+        };
+        QVERIFY(allocated(autoSavePathIn(folder)) >= ActivityAutoSaveManager::ROOM_AHEAD / 2);
+        manager.giveBackRoomAhead();
+        QVERIFY(allocated(autoSavePathIn(folder)) < QFileInfo(autoSavePathIn(folder)).size() + 8192);
+
+        const QString copy = handle.keep();
+        QVERIFY(!copy.isEmpty());
+        ActivityFile recording("Alpe", "Full", start, true);
+        for (const ActivitySample& sample : ride)
+            recording.addSample(sample);
+        velomira::ride::RideToStore noted;
+        noted.rideName = "Alpe";
+        noted.startTime = start;
+        const velomira::ride::KeptRide kept = velomira::ride::keepEndedRide(folder, recording, noted, {});
+        QVERIFY(kept.whole());
+        QVERIFY(kept.copyPath.isEmpty());
+        QCOMPARE(velomira::ride::rideToStoreNotes(folder), QStringList{kept.notePath});
+        QCOMPARE(velomira::ride::readRideToStore(kept.notePath)->startTime, start);
+        QCOMPARE(manager.savedActivityFile(copy).samples().size(), ride.size());
+
+        disk.room();
+        manager.removePendingFile(copy);
+        QVERIFY(QFile::remove(kept.notePath));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void unusableFilesAreRemovedWithoutATcx_data()

@@ -557,11 +557,70 @@ private slots:
 
     void idTimeWithOffsetIsUtc()
     {
-        const QString xml = document("<Lap>" + trackPoint("2024-03-05T07:08:09Z") + "</Lap>")
+        const QString xml = document("<Lap>" + trackPoint("2024-03-05T07:08:10Z") + "</Lap>")
                                 .replace("<Id>2024-03-05T07:08:09Z</Id>", "<Id>2024-03-05T09:08:09.250+02:00</Id>");
         const ActivityFile activity = TcxRideReader().parseXml(xml, 0);
         QCOMPARE(activity.startTime(), startTime().addMSecs(250));
         QCOMPARE(activity.startTime().timeSpec(), Qt::UTC);
+    }
+
+    // Some writers fill the Id with the moment of export, hours or days after the ride: an Id later
+    // than the recording's start (the first lap's start, or the first point when that is earlier
+    // or the lap names none) dates the ride by the recording. One at or before it, as this
+    // program writes it, is the start.
+    void idLaterThanTheRecordingIsItsExport_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("lapStart"); // empty: the lap names no StartTime
+        QTest::addColumn<QString>("start");
+        // 1465123518 and 1466714916: the first lap's start and an Id 18 days later.
+        QTest::newRow("Id 18 days after the first lap") << "2016-06-23T20:48:36Z"
+                                                        << "2016-06-05T10:45:18Z"
+                                                        << "2016-06-05T10:45:18Z";
+        QTest::newRow("Id an hour after, in another zone") << "2016-06-05T13:45:18+02:00"
+                                                           << "2016-06-05T10:45:18Z"
+                                                           << "2016-06-05T10:45:18Z";
+        QTest::newRow("Id at the first lap's start") << "2016-06-05T10:45:18Z"
+                                                     << "2016-06-05T10:45:18Z"
+                                                     << "2016-06-05T10:45:18Z";
+        QTest::newRow("Id before the first lap") << "2016-06-05T10:45:17.400Z"
+                                                 << "2016-06-05T10:45:18Z"
+                                                 << "2016-06-05T10:45:17.400Z";
+        QTest::newRow("Id after a lap without a start") << "2016-06-05T18:21:00Z"
+                                                        << ""
+                                                        << "2016-06-05T10:45:20Z";
+        QTest::newRow("first point before its lap's start") << "2016-06-05T18:21:00Z"
+                                                            << "2016-06-05T10:45:30Z"
+                                                            << "2016-06-05T10:45:20Z";
+        QTest::newRow("no Id") << ""
+                               << "2016-06-05T10:45:18Z"
+                               << "2016-06-05T10:45:18Z";
+    }
+
+    void idLaterThanTheRecordingIsItsExport()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, lapStart);
+        QFETCH(QString, start);
+        const QString lap =
+            (lapStart.isEmpty() ? QStringLiteral("<Lap>") : QStringLiteral("<Lap StartTime=\"%1\">").arg(lapStart))
+            + trackPoint("2016-06-05T10:45:20Z") + trackPoint("2016-06-05T10:45:21Z") + "</Lap>"
+            + "<Lap StartTime=\"2016-06-05T09:00:00Z\">" + trackPoint("2016-06-05T10:46:00Z") + "</Lap>";
+        const QString xml =
+            document(lap).replace("<Id>2024-03-05T07:08:09Z</Id>", id.isEmpty() ? QString() : "<Id>" + id + "</Id>");
+        const ActivityFile activity = TcxRideReader().parseXml(xml, 0);
+        QCOMPARE(activity.startTime(), velomira::ride::parseXsdDateTime(start));
+        // The track keeps its times from its first point.
+        QCOMPARE(activity.samples().size(), std::size_t(3));
+        QCOMPARE(activity.samples().back().time().count(), qint64(40000));
+
+        // A competitor's track, read from a file, is dated the same.
+        const QString path = m_environment.filePath("exported.tcx");
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml.toUtf8());
+        QVERIFY(file.commit());
+        QCOMPARE(TcxRideReader().readRideFromTcx(path, 0).startTime, velomira::ride::parseXsdDateTime(start));
     }
 
     void namesAndDuplicatesInTheTrack()

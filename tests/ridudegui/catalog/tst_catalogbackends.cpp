@@ -158,7 +158,7 @@ private slots:
         emit m_rides->webRidesSyncStarted();
         QCOMPARE(web->syncStatusText(), QStringLiteral("⟳ syncing…"));
         emit m_rides->webRidesSyncFinished(3);
-        QCOMPARE(web->syncStatusText(), QStringLiteral("+3 new"));
+        QCOMPARE(web->syncStatusText(), QStringLiteral("+3\u00a0new"));
         QSignalSpy cleared(web, &CatalogBackend::syncStatusChanged);
         QVERIFY(cleared.wait(5000));
         QVERIFY(!web->syncStatusVisible());

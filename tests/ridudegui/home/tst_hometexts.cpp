@@ -131,25 +131,29 @@ private slots:
 
     void explorerLine()
     {
-        QCOMPARE(HomeTexts::explorerLine({{"completed", 1234}, {"available", 2400}, {"pct", 51.4}}),
-                 QStringLiteral("<font size=\"5\" color=\"#4299e1\"><b>1,234</b></font> of 2,400 rides completed · <b>51.4%</b>"));
-        QCOMPARE(HomeTexts::explorerLine({{"available", 10}}),
-                 QStringLiteral("<font size=\"5\" color=\"#4299e1\"><b>0</b></font> of 10 rides completed · <b>0%</b>"));
+        QCOMPARE(
+            HomeTexts::explorerLine({{"completed", 1234}, {"available", 2400}, {"pct", 51.4}}),
+            QStringLiteral(
+                "<font size=\"5\" color=\"#4299e1\"><b>1,234</b></font> of 2,400 ride(s) completed · <b>51.4%</b>"));
+        QCOMPARE(
+            HomeTexts::explorerLine({{"available", 10}}),
+            QStringLiteral("<font size=\"5\" color=\"#4299e1\"><b>0</b></font> of 10 ride(s) completed · <b>0%</b>"));
     }
 
     void planLine_data()
     {
         QTest::addColumn<QVariantMap>("plan");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("full") << QVariantMap{{"name", "Base"}, {"currentWeek", 2}, {"weeks", 8}, {"done", 5}, {"total", 32}}
-                              << "Base  ·  Week 2 of 8  ·  5 of 32 sessions done";
-        QTest::newRow("week zero, no length, no counts") << QVariantMap{{"name", "Base"}, {"currentWeek", 0}}
-                                                         << "Base  ·  Week 1 of 1  ·  0 of 0 sessions done";
+        QTest::newRow("full")
+            << QVariantMap{{"name", "Base"}, {"currentWeek", 2}, {"weeks", 8}, {"done", 5}, {"total", 32}}
+            << "Base  ·  Week 2 of 8  ·  5 of 32 session(s) done";
+        QTest::newRow("week zero, no length, no counts")
+            << QVariantMap{{"name", "Base"}, {"currentWeek", 0}} << "Base  ·  Week 1 of 1  ·  0 of 0 session(s) done";
         QTest::newRow("no name") << QVariantMap{{"currentWeek", 3}, {"weeks", 4}, {"done", 1}, {"total", 9}}
-                                 << "  ·  Week 3 of 4  ·  1 of 9 sessions done";
+                                 << "  ·  Week 3 of 4  ·  1 of 9 session(s) done";
         QTest::newRow("counts past an int")
             << QVariantMap{{"name", "Base"}, {"currentWeek", 3e9}, {"weeks", 1e300}, {"done", 3e9}, {"total", -1e300}}
-            << "Base  ·  Week 1 of 1  ·  0 of 0 sessions done";
+            << "Base  ·  Week 1 of 1  ·  0 of 0 session(s) done";
     }
     void planLine()
     {
@@ -183,17 +187,17 @@ private slots:
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QString>("riders");
         QTest::newRow("one online, none riding") << "Anna" << true << 1 << 0 << "Welcome back, Anna"
-                                                 << "1 rider online";
+                                                 << "1 rider(s) online";
         QTest::newRow("many online, some riding") << "  Anna  " << true << 12 << 3 << "Welcome back, Anna"
-                                                  << "12 riders online  ·  3 riding now";
+                                                  << "12 rider(s) online  ·  3\u00a0riding now";
         QTest::newRow("no name, no one online") << "" << true << 0 << 5 << "Welcome back"
                                                 << "";
         QTest::newRow("blank name") << "   " << true << 2 << 0 << "Welcome back"
-                                    << "2 riders online";
+                                    << "2 rider(s) online";
         QTest::newRow("first start: nothing ridden yet") << "Anna" << false << 0 << 0 << "Welcome, Anna"
                                                          << "";
         QTest::newRow("first start without a name") << "" << false << 3 << 0 << "Welcome"
-                                                    << "3 riders online";
+                                                    << "3 rider(s) online";
     }
     void greetingAndRidersOnline()
     {

@@ -5,6 +5,7 @@
 
 #include "config/activitymetrics.h"
 #include "config/velomirasettings.h"
+#include "model/pointofinterest.h"
 #include "model/raceposition.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
@@ -260,12 +261,34 @@ QList<State> rideSceneStates()
                           "download the video.<br>If this problem persists, consider downloading the ride or "
                           "disabling<br>1080P video in Settings \u2192 Videos."));
                   })};
-    list << State{"ride-scene", "crash-protection-lost", "RideScene.qml", {}, false, true,
+    list << State{"ride-scene",
+                  "crash-protection-lost",
+                  "RideScene.qml",
+                  {},
+                  false,
+                  true,
                   rideScene(false, [](RideGuiControl& control) {
+                      control.setCrashUnprotected(true);
                       control.displayTopMessageWithTimeout(
                           velomira::ridudegui::QuickVideoWidget::crashProtectionLostText(QStringLiteral(
                               "The disk /home (/dev/nvme0n1p2) is full: "
                               "/home/anna/Documents/Velomira/activity-autosave.dat needs 80 B more, and 0 B is free.")),
+                          1h);
+                  })};
+    // The sign stays while a point of interest takes the notice.
+    list << State{"ride-scene",
+                  "crash-unprotected-point-of-interest",
+                  "RideScene.qml",
+                  {},
+                  false,
+                  true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setCrashUnprotected(true);
+                      control.displayTopMessageWithTimeout(
+                          velomira::model::PointOfInterest(
+                              velomira::model::PointOfInterest::CLIMB_TOP, 1200.0, QStringLiteral("Col de la Croix"),
+                              QStringLiteral("1,778 m, the top of the climb"), std::chrono::seconds(10))
+                              .toHtml(),
                           1h);
                   })};
     list << State{"ride-scene",

@@ -1,5 +1,6 @@
 #include "config/activitymetrics.h"
 #include "config/velomirasettings.h"
+#include "model/pointofinterest.h"
 #include "ride/session/actuators.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
@@ -361,6 +362,35 @@ private slots:
         QCOMPARE(proceed.count(), 1);
         control.hideQueueBoundary();
         QVERIFY(!s.find("queueBoundaryOverlay")->isVisible());
+    }
+
+    // A ride not protected against a crash is said on the scene for as long
+    // as it lasts: a point of interest's message that takes the notice
+    // meanwhile leaves the sign, beside it; the ride protected again takes it away.
+    void unprotectedRideIsSignedUntilProtectedAgain()
+    {
+        Scene s;
+        QQuickItem* sign = s.find("unprotectedSign");
+        QVERIFY(sign);
+        QVERIFY(!sign->isVisible());
+        s.host->showCrashProtectionLost(QStringLiteral("The disk / is full."));
+        QVERIFY(sign->isVisible());
+        QVERIFY(s.host->guiControl().topMessageText().contains(QStringLiteral("not protected")));
+        s.host->displayPointOfInterest(velomira::model::PointOfInterest(
+            velomira::model::PointOfInterest::CLIMB_TOP, 1200.0, QStringLiteral("Col de la Croix"),
+            QStringLiteral("The top"), std::chrono::seconds(5)));
+        QVERIFY(s.host->guiControl().topMessageText().contains(QStringLiteral("Col de la Croix")));
+        QVERIFY(sign->isVisible());
+        QCOMPARE(s.find("unprotectedSignLabel")->property("text").toString(),
+                 QStringLiteral("Not protected against a crash"));
+        QQuickItem* top = s.find("topMessage");
+        QTRY_VERIFY(top->isVisible() && top->width() > 0);
+        const QRectF signBox = sign->mapRectToScene(QRectF(0, 0, sign->width(), sign->height()));
+        const QRectF topBox = top->mapRectToScene(QRectF(0, 0, top->width(), top->height()));
+        QVERIFY2(!signBox.intersects(topBox), "the sign and the notice overlap");
+        s.host->showCrashProtectionRestored();
+        QVERIFY(!sign->isVisible());
+        QVERIFY(s.host->guiControl().topMessageText().contains(QStringLiteral("protected against a crash again")));
     }
 
     void queueBadgeFlashesItsPlaceAndTheTotalsNote()

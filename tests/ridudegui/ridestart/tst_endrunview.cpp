@@ -1,5 +1,6 @@
 #include "config/themes.h"
 #include "config/velomirasettings.h"
+#include "i18n/translations.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/endrunfigures.h"
@@ -254,6 +255,44 @@ private slots:
                               "Norm. power|200 W", "Intensity|0.80", "TSS|11", "Work|120 kJ", "Calories|120 kcal"}));
         QCOMPARE(joined(backend.bestEfforts(), {"label", "number", "unit"}),
                  QStringList({"Best 5 s|200|W", "Best 30 s|200|W", "Best 1 min|200|W", "Best 5 min|200|W"}));
+    }
+
+    // The Rings a ride earned, counted by the word beside the figure: a flat
+    // ride earns one for each kilometre, and none shows no chip at all.
+    void ringsCountTheirWord_data()
+    {
+        QTest::addColumn<int>("rings");
+        for (const int rings : {0, 1, 2, 5})
+            QTest::addRow("%d rings", rings) << rings;
+    }
+
+    void ringsCountTheirWord()
+    {
+        QFETCH(int, rings);
+        QVERIFY(velomira::i18n::installTranslations(*QCoreApplication::instance(), QStringLiteral("en")));
+        // A kilometre at 8 m/s, flat; a few seconds for none.
+        ActivityFile activity("Flat", "Full", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), true);
+        const int seconds = rings > 0 ? rings * 125 : 5;
+        for (int s = 0; s <= seconds; ++s)
+            activity.addSample(ActivitySample::builder(std::chrono::seconds(s))
+                                   .type(ActivitySample::RIDE)
+                                   .speed(8.0)
+                                   .distance(s * 8.0)
+                                   .distanceOnTrack(s * 8.0)
+                                   .altitude(100)
+                                   .build());
+        View view(argumentsFor(activity), QSize(1280, 720));
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        auto* chip = view.view.rootObject()->findChild<QQuickItem*>(QStringLiteral("ringsChip"));
+        QVERIFY(chip);
+        QCOMPARE(chip->isVisible(), rings > 0);
+        if (rings == 0)
+            return;
+        auto* word = chip->findChild<QQuickItem*>(QStringLiteral("ringsWord"));
+        QVERIFY(word);
+        QCOMPARE(view.backend.summary()->ringsText(), QStringLiteral("+%1").arg(rings));
+        QCOMPARE(word->property("text").toString(),
+                 rings == 1 ? QStringLiteral("Ring · Short ride") : QStringLiteral("Rings · Short ride"));
     }
 
     // The average power's sub-line: the share of FTP and the watts per

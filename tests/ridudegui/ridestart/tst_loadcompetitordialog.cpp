@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(warnings.first().at(0).toString(), "Duplicate Activity");
     }
 
+    // A file whose Id is the moment of its export, 18 days after the ride, is stored under the day
+    // of the ride, where its first lap starts.
+    void competitorIsStoredUnderItsRidesDate()
+    {
+        const QString path = writeRide(1200, 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray xml = file.readAll();
+        file.close();
+        const qsizetype id = xml.indexOf("<Id>");
+        QVERIFY(id >= 0);
+        xml.replace(id, xml.indexOf("</Id>") - id, "<Id>2026-04-20T18:02:00Z");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(xml) == xml.size());
+        file.close();
+
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        backend.loadTcx(path);
+        QVERIFY(backend.okEnabled());
+        backend.requestAccept();
+        const auto stored = m_database->findActivitySummariesForRideAndCourse(m_ride, m_course);
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored.front().startTime(), QDateTime(QDate(2026, 4, 2), QTime(10, 0)));
+    }
+
     // A matching file followed by one that does not match cannot be saved.
     void laterBadFileDisablesOk()
     {

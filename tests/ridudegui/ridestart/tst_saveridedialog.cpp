@@ -253,7 +253,9 @@ private slots:
         QVERIFY2(warnings[0].contains("A copy of the whole ride is kept in "
                                       + QDir::toNativeSeparators(copies.path()).toHtmlEscaped()),
                  qPrintable(warnings[0]));
-        QVERIFY2(warnings[0].contains("make room on the disk, then try again"), qPrintable(warnings[0]));
+        // A read-only database on a disk with room: nothing to make room for.
+        QVERIFY2(warnings[0].contains("until it is stored or Velomira ends: try again."), qPrintable(warnings[0]));
+        QVERIFY2(!warnings[0].contains("make room"), qPrintable(warnings[0]));
 
         if (tryAgainInTheBox) {
             QCOMPARE(backend->outcome(), QStringLiteral("saved"));

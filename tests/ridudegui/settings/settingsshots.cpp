@@ -168,6 +168,18 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
              demo.panes->general.saveLogsToFile(QStringLiteral("HR <b>dropped</b> after 10 min"));
              scrollToEnd(page, QStringLiteral("generalPane"));
          }},
+        // Tab has reached the note for support at the foot of the pane: the
+        // pane has scrolled to it, and its ring shows where the keys go.
+        {"general-tabbed-to-the-support-note",
+         "general",
+         false,
+         true,
+         true,
+         {1280, 720},
+         [](QQuickItem* page, SettingsDemo&) {
+             if (auto* note = page->findChild<QQuickItem*>(QStringLiteral("issueDescription")))
+                 note->forceActiveFocus(Qt::TabFocusReason);
+         }},
         {"ride-experience", "rideExperience", true},
         {"account-signed-in", "account", true},
         {"account-signed-out", "account", false, false},

@@ -105,10 +105,10 @@ private slots:
         QTest::addColumn<int>("slider");
         QTest::addColumn<QString>("label");
         QTest::newRow("0") << 0 << QStringLiteral("no adjustment");
-        QTest::newRow("1") << 1 << QStringLiteral("Slope multiplier: 0.5 times");
-        QTest::newRow("2") << 2 << QStringLiteral("Slope multiplier: 1 time");
-        QTest::newRow("5") << 5 << QStringLiteral("Slope multiplier: 2.5 times");
-        QTest::newRow("10") << 10 << QStringLiteral("Slope multiplier: 5 times");
+        QTest::newRow("1") << 1 << QStringLiteral("Slope multiplier: 0.5\u00a0times");
+        QTest::newRow("2") << 2 << QStringLiteral("Slope multiplier: 1\u00a0time");
+        QTest::newRow("5") << 5 << QStringLiteral("Slope multiplier: 2.5\u00a0times");
+        QTest::newRow("10") << 10 << QStringLiteral("Slope multiplier: 5\u00a0times");
     }
 
     void pacerLabelNamesTheMultiplier()
@@ -126,7 +126,7 @@ private slots:
     {
         makePane(QStringLiteral("Metric"), 0, UserSimulationSettings().withPacerSlopePowerFactor(1.3));
         QCOMPARE(m_pane->pacerSlopeSliderValue(), 2);
-        QCOMPARE(m_pane->pacerSlopeLabel(), QStringLiteral("Slope multiplier: 1 time"));
+        QCOMPARE(m_pane->pacerSlopeLabel(), QStringLiteral("Slope multiplier: 1\u00a0time"));
         QSignalSpy changed(m_pane.get(), &RiderProfilePaneBackend::pacerSlopeSliderValueChanged);
         m_pane->setPacerSlopeSliderValue(2);
         QCOMPARE(changed.size(), 1);

@@ -127,9 +127,10 @@ private slots:
         QCOMPARE(m_pane->availableConfigurations().contains(QStringLiteral("Studio")), permission);
         QCOMPARE(m_pane->currentConfigurationName(), permission ? QStringLiteral("Studio") : QString());
         if (permission)
-            QCOMPARE(m_pane->simulationSettingLabel(),
-                     QStringLiteral("No power measurement. Power fixed to 150 watts.\nRoad Speed is calculated using "
-                                    "this power."));
+            QCOMPARE(
+                m_pane->simulationSettingLabel(),
+                QStringLiteral("No power measurement. Power fixed to 150\u00a0watts.\nRoad Speed is calculated using "
+                               "this power."));
     }
 
     void channelGroupAsksForARestart()

@@ -1,6 +1,7 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/settings/riderfixture.h"
 #include "tests/ridudegui/settings/settingspanes.h"
+#include "tests/ridudegui/tabwalk.h"
 #include "tests/support/testenvironment.h"
 
 #include <QQuickItem>
@@ -39,10 +40,14 @@ void collectQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString
 class StandInHost : public QObject
 {
     Q_OBJECT
+    // The About pane's update check, which a rider may reach with Tab.
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
 
 public:
     Q_INVOKABLE void refreshPanes() {}
     Q_INVOKABLE void flushSettings() {}
+    Q_INVOKABLE void checkForUpdates() {}
+    bool canCheckForUpdates() const { return true; }
 };
 
 } // namespace
@@ -502,6 +507,60 @@ private slots:
         QCOMPARE(byName(pane, "moveMessage")->property("textFormat").toInt(), 0);
         // File names come from the rider's disk.
         QCOMPARE(byName(pane, "refusedFilesMessage")->property("textFormat").toInt(), 0);
+    }
+
+    // Each pane tabbed through in a window of a rider's size: every stop comes
+    // into sight with its ring, and Tab leaves every box, the note for
+    // support's too.
+    void tabShowsEveryStopOfAPane_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("window");
+        for (const QSize size : {QSize(1280, 720), QSize(1600, 1000)}) {
+            for (const auto& [pane, backend] : kPanes) {
+                const QString key = *backend ? QString::fromLatin1(backend) : QStringLiteral("about");
+                QTest::addRow("%s at %dx%d", pane, size.width(), size.height()) << key << size;
+            }
+        }
+    }
+
+    void tabShowsEveryStopOfAPane()
+    {
+        QFETCH(QString, key);
+        QFETCH(QSize, window);
+        m_rider->signIn(220, true);
+        makeBackends();
+        StandInHost host;
+        QVariantMap properties = m_panes->properties();
+        properties.insert(QStringLiteral("host"), QVariant::fromValue<QObject*>(&host));
+        QQuickItem* page = load(QStringLiteral("SettingsPage.qml"), properties);
+        QVERIFY(page);
+        m_view->resize(window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QMetaObject::invokeMethod(page, "openPane", Q_ARG(QVariant, key)));
+        page->setProperty("active", true);
+        auto* stack = byName(page, "paneStack");
+        QVERIFY(stack);
+        QQuickItem* pane = nullptr;
+        QTRY_VERIFY((pane = stack->childItems()
+                                .value(page->property("currentIndex").toInt())
+                                ->property("item")
+                                .value<QQuickItem*>()));
+        QTRY_COMPARE(pane->height(), stack->height());
+        pane->forceActiveFocus();
+        const velomira::test::TabWalk walk = velomira::test::walkTabStops(m_view.get(), pane);
+        QVERIFY2(walk.faults.isEmpty(), qPrintable(walk.faults.join(QLatin1Char('\n'))));
+        QVERIFY(!walk.stops.isEmpty());
+        // And back: Shift+Tab's stops are in sight too.
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(m_view.get(), Qt::Key_Backtab);
+            QQuickItem* stop = m_view->activeFocusItem();
+            if (stop && pane->isAncestorOf(stop)) {
+                QCoreApplication::processEvents();
+                const QString fault = velomira::test::tabStopFault(stop, m_view->grabWindow());
+                QVERIFY2(fault.isEmpty(), qPrintable(velomira::test::tabStopName(stop) + QStringLiteral(": ") + fault));
+            }
+        }
     }
 
     // A folder added makes a new list; the rider has still picked no row to remove.

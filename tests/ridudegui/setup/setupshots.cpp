@@ -379,6 +379,15 @@ QList<State> setupStates()
         };
     };
     list << State{"sensor-config", "just-opened", "SensorConfigDialog.qml", {}, true, false, sensorConfig({}), true};
+    // Opened as the shell opens it: the name box has the keys, its ring shows.
+    list << State{"sensor-config",
+                  "opened-ready-for-a-name",
+                  "SensorConfigDialog.qml",
+                  {{"opened", true}},
+                  false,
+                  false,
+                  sensorConfig({}),
+                  true};
     list << State{"sensor-config",
                   "paired-with-suggestion",
                   "SensorConfigDialog.qml",
@@ -586,6 +595,9 @@ QList<State> setupStates()
     list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};
     list << State{"terms", "agreed", "TermsDialog.qml", {}, true, false, terms(true)};
     list << State{"sign-in", "idle", "SignInDialog.qml", {}, true, false, signIn({}, true)};
+    // Opened as the shell opens it: Space or Return presses the Google button.
+    list << State{"sign-in",       "opened-on-the-google-button", "SignInDialog.qml", {{"opened", true}}, false, false,
+                  signIn({}, true)};
     list << State{"sign-in", "signing-in", "SignInDialog.qml", {}, true, false,
                   signIn(QStringLiteral("Performing sign in a web browser window."), false)};
     list << State{"sign-in",

@@ -182,6 +182,22 @@ void rideNotStored(QQmlContext* context, QObject* owner)
     setSceneProperty(context, QStringLiteral("statusModel"), status);
 }
 
+// The same once the disk has room again: the text says the disk as it is now.
+void rideNotStoredRoomAgain(QQmlContext* context, QObject* owner)
+{
+    catalogueComing(context, owner);
+    auto* status = new QQmlPropertyMap(owner);
+    status->insert(QStringLiteral("retryUploadsVisible"), false);
+    status->insert(
+        QStringLiteral("unstoredRidesNotice"),
+        QStringLiteral("Your ride Demo Valley Road of 29 Dec 2026 21:52 is not stored yet. The activity "
+                       "database did not take it (database or disk is full). The disk /home has room again. "
+                       "A copy of the whole ride is kept in /home/anna/Documents/Velomira: Velomira stores and "
+                       "uploads it the next time it starts, if it is not stored before. Velomira holds the whole "
+                       "ride in memory until it is stored or Velomira ends: try again."));
+    setSceneProperty(context, QStringLiteral("statusModel"), status);
+}
+
 QString pictureDataUrl()
 {
     QImage image(200, 100, QImage::Format_ARGB32);
@@ -223,6 +239,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"signed-out", {{"normalPage", 3}}, false, false, homeFeed(false)},
         {"ride-waiting-for-the-database", {{"normalPage", 0}}, false, true, rideWaitingForStorage},
         {"ride-not-stored", {{"normalPage", 0}}, false, true, rideNotStored},
+        {"ride-not-stored-room-again", {{"normalPage", 0}}, false, true, rideNotStoredRoomAgain},
     };
     for (const auto& more : addedStates())
         states << more();

@@ -13,11 +13,15 @@
 #include "ridudegui/controls/workoutrows.h"
 #include "ridudegui/training/workoutchooserdialog.h"
 
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -88,9 +92,37 @@ velomira::model::RealLifeVideo demoLoopRide()
 
 namespace {
 
-std::function<void(QQmlContext*, QObject*)> workoutChooserWindow()
+// The demo library over a folder of the rider's that holds three files the scan refuses: a
+// workout cut short, an empty one and an ERG file without its data. Scanned before it is shown.
+velomira::util::WorkoutManager* refusingWorkoutManager(QObject* owner)
 {
-    return [](QQmlContext* context, QObject* owner) {
+    static QTemporaryDir folder;
+    const QString workouts = folder.filePath(QStringLiteral("data/Workouts"));
+    QDir().mkpath(workouts);
+    const auto write = [&workouts](const QString& name, const QByteArray& bytes) {
+        QFile file(workouts + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    };
+    write(QStringLiteral("Hour of Power.zwo"),
+          "<?xml version=\"1.0\"?>\n<workout_file>\n<name>Hour of Power</name>\n<workout>\n"
+          "<Warmup Duration=\"600\" PowerLow=\"0.4\" PowerHigh=\"0.75\"/>\n<SteadyState Dura");
+    write(QStringLiteral("Tempo.zwo"), QByteArray());
+    write(QStringLiteral("Over-unders.erg"), "[COURSE HEADER]\nFTP = 250\nMINUTES WATTS\n[END COURSE HEADER]\n");
+    auto* manager = new velomira::util::WorkoutManager(
+        QFileInfo(folder.filePath(QStringLiteral("data"))), folder.filePath(QStringLiteral("cache")),
+        std::make_unique<velomira::test::FakeLibraryRequests>(QJsonArray()), owner);
+    QEventLoop loop;
+    QObject::connect(manager, &velomira::util::WorkoutManager::localWorkoutsImported, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    manager->fetchWorkouts();
+    loop.exec();
+    return manager;
+}
+
+std::function<void(QQmlContext*, QObject*)> workoutChooserWindow(bool refusedFiles = false)
+{
+    return [refusedFiles](QQmlContext* context, QObject* owner) {
         // The back-end holds the ride and the course by reference.
         static const velomira::model::RealLifeVideo ride = demoLoopRide();
         static const velomira::model::Course course = ride.courses().front();
@@ -100,8 +132,9 @@ std::function<void(QQmlContext*, QObject*)> workoutChooserWindow()
             workouts.insert(QString::number(n++), workout);
         auto* backend = new velomira::ridudegui::WorkoutChooserDialogBackend(
             ride, course, {"endurance", "sweet spot", "test", "threshold", "vo2max"},
-            std::make_unique<velomira::util::WorkoutItemModel>(workouts), QStringLiteral("/home/rider/Velomira/Workouts"),
-            250, demoWorkoutManager(owner), owner);
+            std::make_unique<velomira::util::WorkoutItemModel>(workouts),
+            QStringLiteral("/home/rider/Velomira/Workouts"), 250,
+            refusedFiles ? refusingWorkoutManager(owner) : demoWorkoutManager(owner), owner);
         setSceneProperty(context, QStringLiteral("wcd"), backend);
     };
 }
@@ -141,6 +174,15 @@ QList<State> trainingStates()
     list << State{"workout-chooser", "library", "WorkoutChooser.qml", {}, true, false, workoutChooserWindow()};
     list << State{"workout-chooser", "compact", "WorkoutChooser.qml", {{"windowHeight", 600}}, false, false,
                   workoutChooserWindow()};
+    // Files of the rider's folder that the scan refused, each named with its reason.
+    list << State{"workout-chooser",
+                  "files-not-imported",
+                  "WorkoutChooser.qml",
+                  {},
+                  true,
+                  false,
+                  workoutChooserWindow(true),
+                  true};
     // The workouts pane: its three forms, a menu and the ranges open, a selection, nothing found.
     const auto workouts = [](const char* mode, int width, int height) {
         return QVariantMap{{"mode", mode}, {"width", width}, {"height", height}};
@@ -157,6 +199,13 @@ QList<State> trainingStates()
     list << State{"workouts-pane", "ranges-open-own-files", "WorkoutsPane.qml", workouts("ranges", 1400, 860), false,
                   false, {}};
     list << State{"workouts-pane", "empty-result", "WorkoutsPane.qml", workouts("empty", 1400, 860), false, false, {}};
+    list << State{"workouts-pane",
+                  "narrow-own-files-not-imported",
+                  "WorkoutsPane.qml",
+                  workouts("refused", 820, 1200),
+                  true,
+                  false,
+                  {}};
     list << State{"workouts-pane", "compact", "WorkoutsPane.qml", workouts("compact", 1100, 480), false, false, {}};
     list << State{"workouts-pane", "compact-filters-open", "WorkoutsPane.qml", workouts("compact-filters", 1100, 480),
                   false, false, {}};

@@ -337,7 +337,8 @@ private slots:
         QCOMPARE(plan.value("sessions").toInt(), 4);
         const QVariantList weeks = m_backend->planWeeks();
         QCOMPARE(weeks.first().toMap().value("tss").toInt(), 86);
-        QCOMPARE(weeks.first().toMap().value("totalText").toString(), QString::fromUtf8("2 rides · 1 h 30 min · TSS 86"));
+        QCOMPARE(weeks.first().toMap().value("totalText").toString(),
+                 QString::fromUtf8("2 ride(s) · 1 h 30 min · TSS 86"));
         const QVariantMap lonely = weeks.at(1).toMap().value("sessions").toList().at(1).toMap();
         QVERIFY(!lonely.contains("key"));
         QCOMPARE(lonely.value("notes").toString(), "No workout.");
@@ -474,7 +475,7 @@ private slots:
         m_backend->skipSession(0);
         m_backend->unskipSession(-3);
         m_backend->saveSettings("skip", {1, 2});
-        QCOMPARE(m_backend->actionError(), "Pick at least 3 training days -- a week ahead has 3 rides.");
+        QCOMPARE(m_backend->actionError(), "Pick at least 3 training day(s) -- a week ahead has 3 ride(s).");
         QCOMPARE(state.size(), 1);
         m_backend->clearActionError();
         m_backend->clearActionError();
@@ -483,7 +484,7 @@ private slots:
         m_backend->openPlan("ftp-boost");
         QVERIFY(QTest::qWaitFor([this] { return !m_backend->planLoading(); }, 10000));
         m_backend->startPlan("2026-12-20", {2, 4, 6}, "keep");
-        QCOMPARE(m_backend->actionError(), "Pick at least 4 training days -- the busiest week has 4 rides.");
+        QCOMPARE(m_backend->actionError(), "Pick at least 4 training day(s) -- the busiest week has 4 ride(s).");
         QTest::qWait(50);
         QCOMPARE(m_web.service().allRequests().size(), count("requestMyTraining") + count("requestTrainingPlans")
                                                            + count("requestTrainingPlan"));
@@ -778,6 +779,39 @@ private slots:
         QVERIFY(m_backend->rideWorkout("mine:1"));
         QCOMPARE(m_backend->pendingTitle(), "apple");
         m_backend->setWorkoutManager(nullptr);
+    }
+
+    // A file of the folder that is no workout is missing from the rows; the pane names it with its
+    // reason, and says nothing once it reads whole.
+    void refusedFilesAreNamedWithTheirReason()
+    {
+        const QString folder = m_environment.filePath("refusing/Workouts");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeZwo(folder, "apple"));
+        QFile empty(folder + "/Cut.zwo");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Unable to import workout from file \\[.*/Cut.zwo\\]: "
+                                                              "the file is empty$"));
+        velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("refusing")),
+                                               m_environment.filePath("cache"),
+                                               std::make_unique<LibraryRequests>(QJsonObject()));
+        QSignalSpy changed(m_backend.get(), &TrainingBackend::refusedFilesMessageChanged);
+        m_backend->setWorkoutManager(&manager);
+        QCOMPARE(m_backend->refusedFilesMessage(), QString());
+        manager.fetchWorkouts();
+        m_backend->setActive(true);
+        QVERIFY(QTest::qWaitFor([&] { return !m_backend->refusedFilesMessage().isEmpty(); }, 5000));
+        QCOMPARE(m_backend->refusedFilesMessage(), "Could not import:\nCut.zwo: the file is empty");
+        QVERIFY(QTest::qWaitFor([&] { return keysOf(m_backend->workouts()) == QStringList{"mine:0=apple"}; }, 5000));
+
+        QVERIFY(QFile::remove(folder + "/Cut.zwo"));
+        QVERIFY(writeZwo(folder, "Cut"));
+        QVERIFY(QTest::qWaitFor([&] { return m_backend->refusedFilesMessage().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_backend->workouts().size() == 2; }, 5000));
+        QVERIFY(changed.count() >= 2);
+        m_backend->setWorkoutManager(nullptr);
+        QCOMPARE(m_backend->refusedFilesMessage(), QString());
     }
 
     // The rider's own FTP, set in Settings while Training and Home are off

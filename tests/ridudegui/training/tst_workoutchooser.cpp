@@ -7,7 +7,11 @@
 #include "tests/support/testenvironment.h"
 #include "workoutlibraryfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -137,6 +141,31 @@ private slots:
         QCOMPARE(tempo.value("tss").toDouble(), 31.4);
         QCOMPARE(tempo.value("ifText").toString(), "0.80");
         QCOMPARE(tempo.value("durationSec").toInt(), 570);
+    }
+
+    // The folder's files that are no workout are named with their reason, as the manager's
+    // scans find them.
+    void refusedFilesFollowTheFolder()
+    {
+        const QString folder = m_environment.filePath("refusing/Workouts");
+        QVERIFY(QDir().mkpath(folder));
+        QFile damaged(folder + "/Damaged.zwo");
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("<workout_file><workout><Ramp <") > 0);
+        damaged.close();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Unable to import workout from file \\[.*/Damaged.zwo\\]"));
+        velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("refusing")),
+                                               m_environment.filePath("cache"),
+                                               std::make_unique<velomira::test::FakeLibraryRequests>(QJsonArray()));
+        auto backend = chooser({}, true, 250, &manager);
+        QCOMPARE(backend->refusedFilesMessage(), QString());
+        QSignalSpy changed(backend.get(), &WorkoutChooserDialogBackend::refusedFilesMessageChanged);
+        QSignalSpy scanned(&manager, &velomira::util::WorkoutManager::localWorkoutsImported);
+        manager.fetchWorkouts();
+        QVERIFY(scanned.wait());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(backend->refusedFilesMessage(),
+                 "Could not import:\nDamaged.zwo: it is damaged at line 1 (Expected '>' or '/', but got '<'.)");
     }
 
     void selectionGivesOnePointASecond()

@@ -1,8 +1,10 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/hostileservices.h"
+#include "tests/support/knownfault.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/networkpolicy.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -16,6 +18,29 @@ using velomira::util::NetworkPolicy;
 namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// The program's peak of memory in KiB, from the kernel; -1 when unknown.
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Sets the peak back to what the program holds now; -1 where the kernel does not let it.
+qint64 resetPeakKiB()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    return peakKiB();
+}
 
 // A reply that plays back an answer's head, its body and its end as the
 // network layer would report them, however the connection really ended.
@@ -143,6 +168,8 @@ private slots:
     {
         QFETCH(int, hostile);
         const HostileServices::Case given = m_hostile.arm(hostile);
+        if (given.endlessHead && !NetworkPolicy::watchesHeads())
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
         m_hostile.clearRequests();
         NetworkPolicy policy;
         policy.answerSizeLimit = 4 * 1024 * 1024;
@@ -346,6 +373,67 @@ private slots:
         QCOMPARE(NetworkPolicy::isRefused(reply.get()), !limitLifted);
         if (limitLifted)
             QCOMPARE(read, size);
+    }
+
+    // A head that does not end is refused as it arrives, within a few
+    // megabytes of the program's memory (the peak read from the kernel, reset
+    // first), long before its server would stop by itself; a head as large
+    // as the network layer reads is read as it was.
+    void aHeadWithoutEndIsRefusedAsItArrives_data()
+    {
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<int>("lines"); // of a head that ends; 0: one that does not
+        QTest::newRow("a flood of header lines") << int(HostileServices::Plain) << false << 0;
+        QTest::newRow("one header line without end") << int(HostileServices::Plain) << true << 0;
+        QTest::newRow("a flood of header lines over https") << int(HostileServices::Secure) << false << 0;
+        QTest::newRow("one header line without end over https") << int(HostileServices::Secure) << true << 0;
+        QTest::newRow("a head of 250 KB that ends") << int(HostileServices::Plain) << false << 98;
+        QTest::newRow("a head of 250 KB that ends, over https") << int(HostileServices::Secure) << false << 98;
+    }
+
+    void aHeadWithoutEndIsRefusedAsItArrives()
+    {
+        QFETCH(int, origin);
+        QFETCH(bool, oneLine);
+        QFETCH(int, lines);
+        if (lines == 0 && !NetworkPolicy::watchesHeads())
+            VELOMIRA_KNOWN_FAULT("only the deadline ends an answer whose head does not end");
+        velomira::test::FakeHttpServer& server = m_hostile.server(HostileServices::Origin(origin));
+        velomira::test::FakeHttpResponse answer = velomira::test::FakeHttpResponse::json("{\"id\": 9}");
+        if (lines > 0) {
+            for (int line = 0; line < lines; ++line)
+                answer.headers.append({"X-Large-" + QByteArray::number(line), QByteArray(2500, 'a')});
+        } else {
+            answer.endlessHeadBytes = HostileServices::EndlessHeadBytes;
+            answer.endlessHeadOneLine = oneLine;
+        }
+        server.route("GET", QStringLiteral("/head"), answer);
+        const qint64 sentBefore = m_hostile.endlessHeadBytesSent();
+        const qint64 peakBefore = resetPeakKiB();
+        NetworkPolicy policy;
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(policy.get(manager, QNetworkRequest(server.url(QStringLiteral("/head")))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        if (lines > 0) {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->readAll(), QByteArray("{\"id\": 9}"));
+            QCOMPARE(reply->rawHeader("X-Large-0"), QByteArray(2500, 'a'));
+            return;
+        }
+        QVERIFY2(NetworkPolicy::isRefused(reply.get()), qPrintable(reply->errorString()));
+        QCOMPARE(NetworkPolicy::refusal(reply.get()),
+                 QStringLiteral("sent a head of more than %1 bytes without ending it")
+                     .arg(NetworkPolicy::DefaultHeadSizeLimit));
+        // The server stopped where the client shut the connection, not at its own end.
+        const qint64 sent = m_hostile.endlessHeadBytesSent() - sentBefore;
+        QTRY_VERIFY_WITH_TIMEOUT(m_hostile.endlessHeadBytesSent() - sentBefore == sent, 1000);
+        QVERIFY2(sent < HostileServices::EndlessHeadBytes / 4, qPrintable(QString::number(sent)));
+        if (peakBefore >= 0) {
+            const qint64 grownKiB = peakKiB() - peakBefore;
+            QVERIFY2(grownKiB < 8 * 1024, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(grownKiB)));
+        }
     }
 };
 

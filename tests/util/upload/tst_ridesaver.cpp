@@ -6,9 +6,12 @@
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/fulldisk.h"
+#include "tests/support/setuprequirement.h"
 #include "tests/support/testenvironment.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
+#include "util/upload/unstoredrides.h"
 #include "util/upload/uploadmanager.h"
 
 #include <QDir>
@@ -523,6 +526,45 @@ private slots:
         QVERIFY(rows.exec("SELECT (SELECT count(*) FROM activity) + (SELECT count(*) FROM activity_upload)"));
         QVERIFY(rows.next());
         QCOMPARE(rows.value(0).toInt(), 0);
+    }
+
+    // A ride the database refused on a disk full as a real one is (no byte
+    // free, no new file): what the rider reads of it says how the disk is
+    // when it is read, full while it is, with room once it has, and the
+    // rides' notice in the window changes by itself when the disk does.
+    void rideNotStoredTellsTheDiskAsItIsNow()
+    {
+        m_services.reset();
+        // One store at a time: the one going shuts the shared connection down.
+        m_store.reset();
+        std::optional<FullDisk> disk;
+        m_store = std::make_unique<ActivityStore>(
+            [&disk](const QString& path) { disk.emplace(QFileInfo(path).absolutePath()); });
+        VELOMIRA_REQUIRE_SETUP(disk->mounted(), "a tmpfs of its own (the test runs as root)");
+        m_services =
+            std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(), m_clients->strava,
+                                                     m_clients->trainingPeaks, m_clients->intervalsIcu);
+        const auto cleanUp = qScopeGuard([this] {
+            m_services.reset();
+            m_store.reset();
+        });
+        QVERIFY(disk->fill());
+        std::unique_ptr<RideSaver> saver = save(activityWithLaps({30}));
+        QVERIFY(saver->storeFailed());
+        velomira::util::UnstoredRides unstored;
+        unstored.hold(saver.release());
+        QSignalSpy changed(&unstored, &velomira::util::UnstoredRides::changed);
+        const QString full = unstored.text();
+        QVERIFY2(full.contains("is full") && full.contains(QString("only 0%1bytes is free").arg(QChar(0x00A0)))
+                     && full.contains("make room on the disk"),
+                 qPrintable(full));
+
+        disk->room();
+        QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 20000);
+        const QString room = unstored.text();
+        QVERIFY2(!room.contains("is full") && !room.contains("is free") && !room.contains("make room"),
+                 qPrintable(room));
+        QVERIFY2(room.contains("has room again") && room.contains("try again"), qPrintable(room));
     }
 
     // The ride's auto-save copy may go only once the database row and the FIT

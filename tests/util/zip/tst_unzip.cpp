@@ -129,6 +129,62 @@ private:
 
 using ZipRecords = QList<HandMadeZip::Record>;
 
+// Counts the warnings logged while it stands (those a test ignores too).
+class MessageCount
+{
+public:
+    MessageCount()
+    {
+        s_count = 0;
+        m_previous = qInstallMessageHandler(&MessageCount::handle);
+        s_previous = m_previous;
+    }
+    ~MessageCount() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    QtMessageHandler m_previous = nullptr;
+    static inline int s_count = 0;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A field of /proc/self/status in KiB; -1 when it cannot be read.
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+qint64 peakKiB()
+{
+    return statusKiB("VmHWM");
+}
+
+// Sets the peak back to what the process holds now, and returns it; -1
+// where the kernel does not let it.
+qint64 resetPeakKiB()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    return peakKiB();
+}
+
 } // namespace
 
 class TestUnzip : public QObject
@@ -244,7 +300,7 @@ private slots:
             const int c = zip.stream(QByteArray(600, 'c'));
             QTest::newRow("entries together over the budget")
                 << zip.archive(ZipRecords{{"a.json", a, 600}, {"b.json", b, 600}, {"c.json", c, 600}}) << qint64(1300)
-                << QStringList{"a.json", "b.json"} << QStringList{"the entries of the archive together are too large"};
+                << QStringList{"a.json", "b.json"} << QStringList{};
         }
         {
             HandMadeZip zip;
@@ -340,30 +396,195 @@ private slots:
         QCOMPARE(entries.count(QString::fromLatin1(name)), size_t(why.isEmpty() ? 1 : 0));
     }
 
-    // An index of more records than any catalogue's archive holds is not
-    // read at all; one of as many as that is.
-    void anIndexPastTheEntryCapIsRefused_data()
+    // Entries past the budget are told in one warning for them all, with
+    // the first of them and the budget: a large archive leaves thousands out.
+    void entriesPastTheBudgetAreToldOnce()
     {
-        QTest::addColumn<int>("records");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("at the cap") << ZipReader::MAXIMUM_ENTRIES << true;
-        QTest::newRow("one more") << ZipReader::MAXIMUM_ENTRIES + 1 << false;
+        QList<std::pair<QString, QByteArray>> entries;
+        for (int i = 0; i < 40; ++i)
+            entries.append({QStringLiteral("e%1.json").arg(100 + i), QByteArray(100, char('a' + i % 26))});
+        QBuffer device;
+        device.setData(zipOf(entries));
+        device.open(QIODevice::ReadOnly);
+        const MessageCount warnings;
+        QTest::ignoreMessage(QtWarningMsg, "FileUnzipUtil: skipping 30 entries, the first \"e110.json\" -- the "
+                                           "entries of the archive together are more than 1050 bytes");
+        const auto read = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"), 1050);
+        QCOMPARE(read.size(), size_t(10));
+        QCOMPARE(read.rbegin()->first, QStringLiteral("e109.json"));
+        QCOMPARE(warnings.count(), 1);
     }
 
-    void anIndexPastTheEntryCapIsRefused()
+    // An archive that is not read at all says why: to the caller that takes
+    // the reason, or else in the log, once.
+    void aRefusedArchiveSaysWhy_data()
     {
-        QFETCH(int, records);
-        QFETCH(bool, read);
-        HandMadeZip zip;
-        const int one = zip.stream("[1]");
-        ZipRecords index{{"a.json", one, 3}};
-        for (int i = 1; i < records; ++i)
-            index.append({"e" + QByteArray::number(i) + ".bin", one, 3});
-        QByteArray bytes = zip.archive(index);
-        QBuffer device(&bytes);
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("why");
+        const QByteArray sound = zipOf({{"a.json", "[1]"}, {"b.json", "[2]"}});
+        const qsizetype end = sound.size() - 22;
+        QVERIFY(sound.mid(end, 4) == QByteArray("PK\x05\x06", 4));
+        const auto withField16 = [&sound](qsizetype at, quint16 value) {
+            QByteArray changed = sound;
+            qToLittleEndian<quint16>(value, changed.data() + at);
+            return changed;
+        };
+        const auto withField32 = [&sound](qsizetype at, quint32 value) {
+            QByteArray changed = sound;
+            qToLittleEndian<quint32>(value, changed.data() + at);
+            return changed;
+        };
+        const quint32 directory = qFromLittleEndian<quint32>(sound.constData() + end + 16);
+        QTest::newRow("empty") << QByteArray() << "it is empty";
+        QTest::newRow("not an archive") << QByteArray("this is no archive") << "it is not a zip archive";
+        QTest::newRow("cut in half") << sound.left(sound.size() / 2)
+                                     << "it is cut short: the end of its index is missing";
+        QTest::newRow("cut inside its end record")
+            << sound.chopped(5) << "it is cut short: the end of its index is missing";
+        QTest::newRow("more entries stated than the index holds")
+            << withField16(end + 8, 3).replace(end + 10, 2, QByteArray("\x03\x00", 2))
+            << "its index holds 2 records where its end record states 3";
+        QTest::newRow("index placed past the archive")
+            << withField32(end + 16, 0x00ffffff) << "its end record places the index outside the archive";
+        QTest::newRow("index size past the archive")
+            << withField32(end + 12, 0x00ffffff) << "its end record places the index outside the archive";
+        {
+            QByteArray early = withField32(end + 16, directory - 1);
+            qToLittleEndian<quint32>(qFromLittleEndian<quint32>(early.constData() + end + 12) + 1,
+                                     early.data() + end + 12);
+            QTest::newRow("index placed a byte early") << early << "record 1 of its 2 is not where the index places it";
+        }
+        QTest::newRow("a record longer than the index")
+            << withField16(qsizetype(directory) + 30, 0x4000) << "record 1 of its 2 runs past the end of the index";
+        QTest::newRow("one part of several")
+            << withField16(end + 4, 1) << "it is one part of an archive spread over several files";
+        {
+            // A ZIP64 archive states the largest count here and the true one
+            // in a record of its own, placed by a locator before this one.
+            QByteArray zip64 = withField16(end + 8, 0xffff).replace(end + 10, 2, QByteArray("\xff\xff", 2));
+            zip64.insert(end, QByteArray("PK\x06\x07", 4) + QByteArray(16, '\0'));
+            QTest::newRow("ZIP64") << zip64
+                                   << "it is a ZIP64 archive (more than 65535 entries or 4 GiB), which is not read";
+        }
+    }
+
+    void aRefusedArchiveSaysWhy()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, why);
+        QString refusal = QStringLiteral("left from before");
+        {
+            const MessageCount warnings;
+            QVERIFY(FileUnzipUtil::unzipFile(archive, QStringLiteral(".json"), FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES,
+                                             &refusal)
+                        .empty());
+            QCOMPARE(refusal, why);
+            QCOMPARE(warnings.count(), 0);
+        }
+        const MessageCount warnings;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("FileUnzipUtil: refusing the archive -- " + why));
+        QBuffer device(&archive);
         device.open(QIODevice::ReadOnly);
-        const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"));
-        QCOMPARE(entries.size(), size_t(read ? 1 : 0));
+        QVERIFY(FileUnzipUtil::unzipFile(&device, QStringLiteral(".json")).empty());
+        QCOMPARE(warnings.count(), 1);
+        const ZipReader reader(archive);
+        QVERIFY(!reader.isValid());
+        QCOMPARE(reader.refusal(), why);
+        QVERIFY(reader.entries().empty());
+    }
+
+    // The reader reads every archive our writer writes: as many entries as
+    // the end record can count, where the writer stops.
+    void theReadersEntryCapIsAtLeastTheWriters()
+    {
+        QVERIFY(ZipReader::MAXIMUM_ENTRIES >= ZipWriter::MAXIMUM_ENTRIES);
+        const auto fill = [](ZipWriter& writer) {
+            if (!writer.addFile(QStringLiteral("a.json"), "[1]"))
+                return false;
+            for (int i = 1; i < ZipWriter::MAXIMUM_ENTRIES; ++i) {
+                if (!writer.addFile(QStringLiteral("e%1.bin").arg(i), QByteArray(), ZipWriter::Method::Stored))
+                    return false;
+            }
+            return true;
+        };
+        {
+            // The writer stops there.
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            ZipWriter writer(&buffer);
+            QVERIFY(fill(writer));
+            QVERIFY(!writer.addFile(QStringLiteral("one.more"), QByteArray(), ZipWriter::Method::Stored));
+            QCOMPARE(writer.status(), ZipWriter::Status::TooLarge);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ZipWriter writer(&buffer);
+        QVERIFY(fill(writer));
+        QVERIFY(writer.close());
+        const ZipReader reader(bytes);
+        QVERIFY2(reader.isValid(), qPrintable(reader.refusal()));
+        QCOMPARE(reader.entries().size(), size_t(ZipWriter::MAXIMUM_ENTRIES));
+        QString refusal;
+        const auto entries =
+            FileUnzipUtil::unzipFile(bytes, QStringLiteral(".json"), FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES, &refusal);
+        QCOMPARE(refusal, QString());
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries.at(QStringLiteral("a.json")), QByteArray("[1]"));
+    }
+
+    // Unpacking holds the archive once, whether it is handed over or lent by
+    // a buffer: the peak grows by the entries read, not by another copy of
+    // the archive (read from the kernel's high-water mark, reset first).
+    void unpackingHoldsTheArchiveOnce_data()
+    {
+        QTest::addColumn<bool>("throughBuffer");
+        QTest::newRow("handed over") << false;
+        QTest::newRow("lent by a buffer") << true;
+    }
+
+    void unpackingHoldsTheArchiveOnce()
+    {
+        QFETCH(bool, throughBuffer);
+        constexpr qint64 entryBytes = 8 * 1024 * 1024;
+        constexpr int entryCount = 6;
+        QByteArray archive;
+        {
+            QBuffer buffer(&archive);
+            buffer.open(QIODevice::WriteOnly);
+            ZipWriter writer(&buffer);
+            for (int i = 0; i < entryCount; ++i) {
+                QByteArray contents(entryBytes, Qt::Uninitialized);
+                for (qsizetype at = 0; at < contents.size(); ++at)
+                    contents[at] = char((at * 131 + i) % 251);
+                QVERIFY(writer.addFile(QStringLiteral("e%1.json").arg(i), contents, ZipWriter::Method::Stored));
+            }
+            QVERIFY(writer.close());
+        }
+        archive.squeeze();
+        const qint64 archiveBytes = archive.size();
+        const qint64 before = resetPeakKiB();
+        if (before < 0)
+            QSKIP("this system does not let the peak of memory be reset");
+        qint64 read = 0;
+        {
+            QBuffer device(&archive);
+            device.open(QIODevice::ReadOnly);
+            const auto entries = throughBuffer ? FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"))
+                                               : FileUnzipUtil::unzipFile(std::move(archive), QStringLiteral(".json"));
+            for (const auto& [name, contents] : entries)
+                read += contents.size();
+        }
+        const qint64 grownKiB = peakKiB() - before;
+        QCOMPARE(read, entryBytes * entryCount);
+        // The entries read, and a little for the rest; another copy of the
+        // archive (48 MiB) would be past it.
+        const qint64 boundKiB = (read + 8 * 1024 * 1024) / 1024;
+        QVERIFY2(grownKiB <= boundKiB, qPrintable(QStringLiteral("the peak grew by %1 KiB unpacking %2 KiB of "
+                                                                 "entries from an archive of %3 KiB")
+                                                      .arg(grownKiB)
+                                                      .arg(read / 1024)
+                                                      .arg(archiveBytes / 1024)));
     }
 
     void notAZip()

@@ -44,9 +44,9 @@ Item {
                 { tag: "web, no rating, never ridden", ride: Object.assign({}, base, { isWebRide: true, rating: 0, popularity: 0 }),
                   figures: "1.00 km  ·  10 m  ·  ~5 min", pill: true },
                 { tag: "web, rated and ridden once", ride: Object.assign({}, base, { isWebRide: true, rating: 4.66, popularity: 1 }),
-                  figures: "1.00 km  ·  10 m  ·  ~5 min  ·  ★ 4.66  ·  1 ride", pill: true },
+                  figures: "1.00 km  ·  10 m  ·  ~5 min  ·  ★ 4.66  ·  1\u00a0ride", pill: true },
                 { tag: "web, ridden often", ride: Object.assign({}, base, { isWebRide: true, rating: 5, popularity: 688 }),
-                  figures: "1.00 km  ·  10 m  ·  ~5 min  ·  ★ 5.00  ·  688 rides", pill: true },
+                  figures: "1.00 km  ·  10 m  ·  ~5 min  ·  ★ 5.00  ·  688\u00a0rides", pill: true },
                 { tag: "local", ride: Object.assign({}, base, { isWebRide: false, rating: 4, popularity: 3 }),
                   figures: "1.00 km  ·  10 m  ·  ~5 min", pill: false },
             ]
@@ -131,7 +131,7 @@ Item {
             const tag = findChild(card, "liveRidersTag")
             compare(tag.visible, data.ride.isWebRide)
             if (tag.visible)
-                compare(tag.children[0].children[1].text, "3 riding now")
+                compare(tag.children[0].children[1].text, "3\u00a0riding now")
         }
 
         function test_liveRidersTag_data() {

@@ -84,7 +84,7 @@ Item {
             f.m.loading = true
             compare(findChild(f.bar, "catalogFound").text, "Loading rides…")
             f.m.loading = false
-            compare(findChild(f.bar, "catalogFound").text, "0 rides found")
+            compare(findChild(f.bar, "catalogFound").text, "0\u00a0rides found")
         }
 
         function test_fourQuickKeystrokesFilterOnceAfterTheLast() {
@@ -142,9 +142,11 @@ Item {
         }
 
         function test_countReadsRidesFound_data() {
-            return [{ tag: "none", found: 0, text: "0 rides found" },
-                    { tag: "one", found: 1, text: "1 ride found" },
-                    { tag: "many", found: 688, text: "688 rides found" }]
+            return [{ tag: "none", found: 0, text: "0\u00a0rides found" },
+                    { tag: "one", found: 1, text: "1\u00a0ride found" },
+                    { tag: "two", found: 2, text: "2\u00a0rides found" },
+                    { tag: "five", found: 5, text: "5\u00a0rides found" },
+                    { tag: "many", found: 688, text: "688\u00a0rides found" }]
         }
         function test_countReadsRidesFound(data) {
             const f = makeBar()
@@ -167,7 +169,7 @@ Item {
                 compare(findChild(bar, name).text, "\u2013", name)
             for (const name of ["elevSlider", "timeSlider"])
                 verify(!findChild(bar, name).enabled, name)
-            compare(findChild(bar, "catalogFound").text, "0 rides found")
+            compare(findChild(bar, "catalogFound").text, "0\u00a0rides found")
             // The rides come: the ranges read theirs.
             m.sourceCount = 12
             verify(findChild(bar, "elevSlider").enabled)

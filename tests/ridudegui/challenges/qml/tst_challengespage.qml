@@ -96,7 +96,13 @@ Item {
                 { tag: "live with zero rides", list: "live", fields: { totalRides: 0, elapsed: 0.5, progress: 0.9 },
                   pill: "● LIVE NOW", caption: "Challenge period elapsed", figure: "50%", bar: 0.5, colour: green },
                 { tag: "live, none of 42 done", list: "live", fields: { totalRides: 42, doneRides: 0, progress: 0, elapsed: 0.7 },
-                  pill: "● LIVE NOW", caption: "Your progress", figure: "0 / 42 rides", bar: 0, colour: green },
+                  pill: "● LIVE NOW", caption: "Your progress", figure: "0 / 42\u00a0rides", bar: 0, colour: green },
+                { tag: "live, none of 1 done", list: "live", fields: { totalRides: 1, doneRides: 0, progress: 0, elapsed: 0.7 },
+                  pill: "● LIVE NOW", caption: "Your progress", figure: "0 / 1\u00a0ride", bar: 0, colour: green },
+                { tag: "live, 1 of 2 done", list: "live", fields: { totalRides: 2, doneRides: 1, progress: 0.5, elapsed: 0.7 },
+                  pill: "● LIVE NOW", caption: "Your progress", figure: "1 / 2\u00a0rides", bar: 0.5, colour: green },
+                { tag: "live, 3 of 5 done", list: "live", fields: { totalRides: 5, doneRides: 3, progress: 0.6, elapsed: 0.7 },
+                  pill: "● LIVE NOW", caption: "Your progress", figure: "3 / 5\u00a0rides", bar: 0.6, colour: green },
                 { tag: "live with a badge", list: "live", fields: { totalRides: 4, doneRides: 4, progress: 1, hasBadge: true },
                   pill: "● LIVE NOW", caption: "Your progress", figure: "", badge: true, bar: 1, colour: green },
                 { tag: "upcoming", list: "upcoming", fields: { status: "upcoming", startText: "1 Jan 2027", totalRides: 3, daysLeft: 5 },
@@ -126,8 +132,10 @@ Item {
 
         function test_daysLeft_data() {
             return [
-                { tag: "one", days: 1, text: "1 Dec \u2013 31 Dec 2026  ·  1 day left" },
-                { tag: "none left", days: 0, text: "1 Dec \u2013 31 Dec 2026  ·  0 days left" },
+                { tag: "one", days: 1, text: "1 Dec \u2013 31 Dec 2026  ·  1\u00a0day left" },
+                { tag: "two", days: 2, text: "1 Dec \u2013 31 Dec 2026  ·  2\u00a0days left" },
+                { tag: "five", days: 5, text: "1 Dec \u2013 31 Dec 2026  ·  5\u00a0days left" },
+                { tag: "none left", days: 0, text: "1 Dec \u2013 31 Dec 2026  ·  0\u00a0days left" },
                 { tag: "unknown", days: -1, text: "1 Dec \u2013 31 Dec 2026" },
             ]
         }

@@ -113,6 +113,25 @@ Item {
             compare(view.boardTab, 1)
         }
 
+        // The challenge's counted texts at 0, 1, 2 and 5: the days, the rides
+        // and the riders, each count kept on one line with its word.
+        function test_countedTexts_data() {
+            return [0, 1, 2, 5].map(n => ({ tag: "counting " + n, n: n }))
+        }
+        function test_countedTexts(data) {
+            const n = data.n
+            const word = (one, many) => n + "\u00a0" + (n === 1 ? one : many)
+            backend.challenge = { challengeID: 9, name: "Alpine Week", status: "live", dateRangeText: "1 Dec \u2013 31 Dec",
+                                  daysLeft: n, totalRides: n, doneRides: 0 }
+            backend.fastest = { riders: n, entries: [] }
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            compare(findChild(view, "challengeDates").text, "1 Dec \u2013 31 Dec  \u00b7  " + word("day left", "days left"))
+            compare(findChild(view, "challengeTotalRides").text, "of " + word("ride", "rides"))
+            compare(findChild(view, "challengeToGo").text.split("  \u00b7  ")[0], n + " to go in " + word("day", "days"))
+            compare(findChild(view, "boardRiders").text, word("rider", "riders"))
+            compare(findChild(view, "boardPager").ofText, n > 0 ? "top 0 \u00b7 " + word("rider", "riders") : "")
+        }
+
         function titlesIn(item, found) {
             if (item.objectName === "tableTitle")
                 found.push(item)

@@ -96,8 +96,8 @@ Item {
             const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 600, height: 1200 })
             waitForRendering(view)
             const rows = dataRows(view)
-            compare(shownIn(rows[3], "boardSummary")[0].text, "1 ride  \u00b7  24.30 km  \u00b7  1120 m")
-            compare(shownIn(rows[0], "boardSummary")[0].text, "4 rides  \u00b7  98.10 km  \u00b7  4060 m")
+            compare(shownIn(rows[3], "boardSummary")[0].text, "1\u00a0ride  \u00b7  24.30 km  \u00b7  1120 m")
+            compare(shownIn(rows[0], "boardSummary")[0].text, "4\u00a0rides  \u00b7  98.10 km  \u00b7  4060 m")
         }
     }
 }

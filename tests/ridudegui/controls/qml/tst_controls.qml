@@ -103,8 +103,10 @@ Item {
                 { tag: "not a number", text: QuantityTexts.duration(NaN), expected: "0 min" },
                 { tag: "a running clock", text: QuantityTexts.clock(3900), expected: "1:05:00" },
                 { tag: "energy", text: QuantityTexts.energy(644.5), expected: "645\u00a0kJ" },
-                { tag: "one ride", text: QuantityTexts.rideCount(1), expected: "1 ride" },
-                { tag: "eight rides", text: QuantityTexts.rideCount(8), expected: "8 rides" },
+                { tag: "one ride", text: QuantityTexts.rideCount(1), expected: "1\u00a0ride" },
+                { tag: "no rides", text: QuantityTexts.rideCount(0), expected: "0\u00a0rides" },
+                { tag: "two rides", text: QuantityTexts.rideCount(2), expected: "2\u00a0rides" },
+                { tag: "five rides", text: QuantityTexts.rideCount(5), expected: "5\u00a0rides" },
             ]
         }
 

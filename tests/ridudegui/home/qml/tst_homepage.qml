@@ -205,7 +205,8 @@ Item {
         function test_scheduledLink_data() {
             return [
                 { tag: "one scheduled", count: 1, visible: false, text: "" },
-                { tag: "five scheduled", count: 5, visible: true, text: "All 5 scheduled rides  \u2192" },
+                { tag: "two scheduled", count: 2, visible: true, text: "All 2\u00a0scheduled rides  \u2192" },
+                { tag: "five scheduled", count: 5, visible: true, text: "All 5\u00a0scheduled rides  \u2192" },
             ]
         }
         function test_scheduledLink(data) {
@@ -215,6 +216,22 @@ Item {
             if (data.visible)
                 compare(link.text, data.text)
             compare(findChild(page, "allTopRatedButton").visible, false)
+        }
+
+        // A challenge's rides and days counted at 0, 1, 2 and 5, each count
+        // kept on one line with its word.
+        function test_challengeCounts_data() {
+            return [0, 1, 2, 5].map(n => ({
+                tag: n + " rides and days", n: n,
+                rides: "0 of " + n + "\u00a0" + (n === 1 ? "ride" : "rides"),
+                days: n + "\u00a0" + (n === 1 ? "day left" : "days left"),
+            }))
+        }
+        function test_challengeCounts(data) {
+            const page = makePage({ loaded: true, challenges: [{ challengeID: 31, name: "Alpine Week", daysLeft: data.n,
+                                                                 totalRides: data.n, doneRides: 0 }] })
+            compare(findChild(page, "challengeRides").text, data.rides)
+            compare(findChild(page, "challengeDaysLeft").text, data.days)
         }
 
         // Tiles share the grid's columns; a short last row keeps the others' width.

@@ -45,6 +45,21 @@ Item {
             tryCompare(empty, "visible", !data.model)
         }
 
+        // How many activities may be picked, counted at 0, 1, 2 and 5, the
+        // count kept on one line with its word.
+        function test_theIntroCountsThePicks_data() {
+            return [0, 1, 2, 5].map(n => ({ tag: n + " picks", n: n }))
+        }
+        function test_theIntroCountsThePicks(data) {
+            const picks = { selectedCompetitorCount: 0, maxSelectedCompetitors: data.n, recordedSortColumn: -1,
+                            recordedSortAscending: true }
+            const table = createTemporaryObject(tableComponent, top, { competitorsModel: noRows, selectionBackend: picks,
+                                                                       height: 400 })
+            compare(findChild(table, "recordedIntro").text,
+                    "Pick up to " + data.n + "\u00a0" + (data.n === 1 ? "activity" : "activities")
+                    + " to race against: your own rides and other riders'.")
+        }
+
         // The live table says only what it knows: offline, nobody's riding
         // can be known, so it does not say that nobody rides.
         function test_anEmptyLiveTableSaysWhy_data() {

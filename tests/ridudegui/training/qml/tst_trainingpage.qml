@@ -183,6 +183,34 @@ Item {
 
         // A finished plan is looked back on: no session is today's and none
         // offers a ride or a skip; its status chips are whole in either row form.
+        // A plan's counted texts at 0, 1, 2 and 5, each count kept on one line with its word.
+        function test_countedTexts_data() {
+            return [0, 1, 2, 5].map(n => ({ tag: "counting " + n, n: n }))
+        }
+        function test_countedTexts(data) {
+            const n = data.n
+            const word = (one, many) => "\u00a0" + (n === 1 ? one : many)
+            fake.categories = [{ id: 1, name: "Base", color: "#667382",
+                                 plans: [{ planID: 5, slug: "base", name: "Base", weeks: n, ridesPerWeek: n }] }]
+            const plans = createTemporaryObject(pageComponent, top, { t: fake, width: 1200, height: 900, section: "plans" })
+            compare(findChild(plans, "planFacts").text,
+                    "<b>" + n + "</b>" + word("week", "weeks") + "  \u00b7  <b>" + n + "</b>" + word("ride / week", "rides / week"))
+            for (const completed of [false, true]) {
+                fake.myPlan = { name: "Base", planID: 7, completed: completed, currentWeek: 1, weeks: 1, done: 0, total: n,
+                                missed: n, skipped: n }
+                const mine = createTemporaryObject(pageComponent, top, { t: fake, width: 1200, height: 900, section: "mine" })
+                if (completed)
+                    compare(findChild(mine, "finishedSessions").text,
+                            "0 of " + n + word("session", "sessions") + " done. Great work -- ready for the next one?")
+                else {
+                    compare(findChild(mine, "planSessions").text, "<b>0</b> of " + n + word("session", "sessions") + " done")
+                    compare(findChild(mine, "planMissed").text,
+                            n > 0 ? n + "\u00a0missed \u00b7 " + n + "\u00a0skipped" : "")
+                }
+            }
+            fake.categories = []
+        }
+
         function test_finishedPlanOffersNoRide_data() {
             return [
                 { tag: "running, wide", completed: false, width: 1200 },

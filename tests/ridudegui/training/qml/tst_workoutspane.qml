@@ -485,18 +485,38 @@ Item {
             compare(note.text, "Add your own .zwo, .erg or .mrc files to /home/rider/Workouts and they appear here.")
         }
 
+        // A file of the rider's folder that was refused is named with its reason, among all and
+        // the rider's own workouts, not among the service's.
+        function test_refusedFilesNote() {
+            const pane = makePane(five)
+            const note = findChild(pane, "refusedFilesNote")
+            verify(!note.visible)
+            pane.refusedFilesMessage = "Could not import:\nHour.zwo: it is cut short"
+            verify(note.visible)
+            compare(note.text, "Could not import:\nHour.zwo: it is cut short")
+            pane.source = "velomira"
+            verify(!note.visible)
+            pane.source = "mine"
+            verify(note.visible)
+            pane.refusedFilesMessage = ""
+            verify(!note.visible)
+        }
+
         function test_count_data() {
             return [
-                { tag: "one", search: "easy", text: "1 workout" },
-                { tag: "none", search: "zzz", text: "0 workouts" },
-                { tag: "all", search: "", text: "5 workouts" },
+                { tag: "one", search: "easy", text: "1\u00a0workout" },
+                { tag: "two", search: "sweet", text: "2\u00a0workouts" },
+                { tag: "none", search: "zzz", text: "0\u00a0workouts" },
+                { tag: "all", search: "", text: "5\u00a0workouts" },
             ]
         }
 
+        // Both forms of the bar count, each count kept on one line with its word.
         function test_count(data) {
             const pane = makePane(five)
             pane.filterText = data.search
             compare(findChild(pane, "countLabel").text.replace(/<\/?b>/g, ""), data.text)
+            compare(findChild(pane, "compactCountLabel").text, data.text)
         }
 
         function test_columns_data() {

@@ -83,6 +83,12 @@ Item {
         anchors.fill: parent
         anchors.margins: scene.mode === "compact" || scene.mode === "compact-details" ? 8 : 24
         t: fake
+        // As the back-end words the files its folder's scan refused.
+        refusedFilesMessage: scene.mode !== "refused" ? ""
+            : "Could not import:\n"
+              + "Hour of Power.zwo: it is cut short: it ends at line 6, before its workout does\n"
+              + "Over-unders.erg: its [COURSE DATA] holds fewer than two points of minutes and power\n"
+              + "Tempo.zwo: the file is empty"
     }
 
     Timer {
@@ -107,6 +113,9 @@ Item {
                 pane.maxTime = 3600
                 pane.source = "mine"
                 pane.filterBar.rangesChip.clicked()
+                break
+            case "refused":
+                pane.source = "mine"
                 break
             case "empty":
                 pane.nameField.text = "no such workout"
