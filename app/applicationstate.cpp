@@ -332,7 +332,8 @@ void ApplicationState::storeEndedRides()
         m_notices.append({tr("Your saved ride is stored"),
                           tr("Velomira could not store this ride when you saved it. It is in your rides now, and is "
                              "uploaded once you are signed in:<br><b>%1</b>")
-                              .arg(list(outcome.stored))});
+                              .arg(list(outcome.stored)),
+                          false});
     const QString copiesFolder =
         QDir::toNativeSeparators(QFileInfo(m_autoSaveManager->autoSaveFilePath()).absolutePath()).toHtmlEscaped();
     // Only a disk found full is one to make room on.

@@ -144,6 +144,8 @@ public:
     {
         QString title;
         QString text;
+        // Something failed or was lost (a warning), not news that all is well.
+        bool failure = true;
     };
     QList<Notice> takeNotices() { return std::exchange(m_notices, {}); }
     // The text of the notice about a damaged settings file.

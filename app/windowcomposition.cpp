@@ -555,8 +555,12 @@ void tellAboutCredentialFile(ApplicationState& state, MainWindow* window)
 void tellStartupNotices(ApplicationState& state, MainWindow* window)
 {
     tellAboutCredentialFile(state, window);
-    for (const ApplicationState::Notice& notice : state.takeNotices())
-        velomira::ui::information(window, notice.title, notice.text, velomira::ui::Ok);
+    for (const ApplicationState::Notice& notice : state.takeNotices()) {
+        if (notice.failure)
+            velomira::ui::warning(window, notice.title, notice.text, velomira::ui::Ok);
+        else
+            velomira::ui::information(window, notice.title, notice.text, velomira::ui::Ok);
+    }
 }
 
 // The first-run wizard opens once the window stands while onboarding is not

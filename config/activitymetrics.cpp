@@ -1,6 +1,7 @@
 #include "config/activitymetrics.h"
 
 #include "config/velomirasettings.h"
+#include "model/averagespeed.h"
 #include "model/cyclist.h"
 #include "model/simulation.h"
 #include "model/unitconverter.h"
@@ -318,9 +319,9 @@ void ActivityMetrics::setDistanceTravelled(double distance)
     emit lapDistanceTravelledChanged(lap);
     const qint64 rideMilliseconds = rideMs();
     Measure* speed = speedMeasure();
-    speed->setAverageValue(rideMilliseconds > 0 ? ride / (double(rideMilliseconds) * 0.001) : 0.0);
+    speed->setAverageValue(velomira::model::averageSpeed(ride, rideMilliseconds));
     const qint64 lapMilliseconds = m_lapStart.msecsTo(m_current);
-    speed->setLapAverageValue(lapMilliseconds > 0 ? lap / (double(lapMilliseconds) * 0.001) : 0.0);
+    speed->setLapAverageValue(velomira::model::averageSpeed(lap, lapMilliseconds));
 }
 
 void ActivityMetrics::setDistanceOnTrack(double distance)

@@ -57,12 +57,28 @@ const CheckedValue* checkedValueFor(const QString& key)
     return nullptr;
 }
 
-QString riderName(const QString& key)
+// A name of the file's own ("riderName", "zBikes", "bike.weight") as words:
+// its camel-case humps, dots and underscores apart, in lower case. A group's
+// lone lower-case lead only sorts it in the file ("zBikes") and is no word.
+QString nameInWords(const QString& name, bool group)
 {
-    if (const CheckedValue* value = checkedValueFor(key))
-        return QCoreApplication::translate("SettingsFileCheck", value->name);
-    return key;
+    QString spaced;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char('_')) {
+            spaced += QLatin1Char(' ');
+            continue;
+        }
+        if (c.isUpper() && i > 0 && name.at(i - 1).isLower())
+            spaced += QLatin1Char(' ');
+        spaced += c;
+    }
+    QStringList words = spaced.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (group && words.size() > 1 && words.first().size() == 1 && words.first().at(0).isLower())
+        words.removeFirst();
+    return words.join(QLatin1Char(' ')).toLower();
 }
+
 
 bool inRange(const QVariant& stored, const CheckedValue& checked)
 {
@@ -497,9 +513,9 @@ SettingsFileReport checkSettingsFile(const QString& path)
                     qCWarning(lcConfig) << "Damaged settings file" << path << "cannot be replaced";
             }
             for (const QString& key : std::as_const(wrong) + lost)
-                report.reset.append(riderName(key));
+                report.reset.append(settingInWords(key));
             for (const int line : std::as_const(lines.lines))
-                report.reset.append(QCoreApplication::translate("SettingsFileCheck", "what line %1 held").arg(line));
+                report.reset.append(settingOnLine(line));
             report.reset.removeDuplicates();
             // Names only: a value may be anything, a secret of an older version included.
             qCWarning(lcConfig).noquote()
@@ -511,6 +527,35 @@ SettingsFileReport checkSettingsFile(const QString& path)
     if (!report.unwritable.isEmpty())
         qCWarning(lcConfig) << "Settings cannot be saved:" << report.unwritable << "cannot be written";
     return report;
+}
+
+QString settingInWords(const QString& key)
+{
+    if (const CheckedValue* value = checkedValueFor(key))
+        return QCoreApplication::translate("SettingsFileCheck", value->name);
+    const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return key;
+    if (parts.size() == 1)
+        return nameInWords(parts.first(), false);
+    if (parts.size() == 2)
+        return QCoreApplication::translate("SettingsFileCheck", "%1 (%2)")
+            .arg(nameInWords(parts.at(1), false), nameInWords(parts.first(), true));
+    // A group of things of one kind, each by its own name (a bike, a rider's
+    // profile): the group's name made singular, the thing's name as written.
+    QString kind = nameInWords(parts.first(), true);
+    if (kind.size() > 3 && kind.endsWith(QLatin1Char('s')) && !kind.endsWith(QLatin1String("ss")))
+        kind.chop(1);
+    QStringList what;
+    for (qsizetype i = 2; i < parts.size(); ++i)
+        what << nameInWords(parts.at(i), false);
+    return QCoreApplication::translate("SettingsFileCheck", "the %1 \"%2\": its %3")
+        .arg(kind, parts.at(1), what.join(QLatin1Char(' ')));
+}
+
+QString settingOnLine(int line)
+{
+    return QCoreApplication::translate("SettingsFileCheck", "the setting on line %1 of the file").arg(line);
 }
 
 } // namespace velomira::config

@@ -12,7 +12,8 @@ struct SettingsFileReport
     QString copy;
     // Nothing of the file could be trusted (bytes that are not text): every setting is at its default.
     bool allReset = false;
-    // The settings that went back to their defaults, by the names the rider knows them.
+    // The settings that went back to their defaults, in the rider's words
+    // (settingInWords(), settingOnLine()).
     QStringList reset;
     // The folder or file the settings cannot be saved to; empty when they can.
     QString unwritable;
@@ -32,5 +33,13 @@ struct SettingsFileReport
 // under) are. Whatever was put back to its default is listed in the report:
 // a key by its name where its line still gives one, otherwise its line.
 SettingsFileReport checkSettingsFile(const QString& path);
+
+// A key of the settings file (as the INI reader names it) in the rider's
+// words: a figure the check knows by its own name ("your weight"), any other
+// by what it belongs to and what it is ("the bike "Vélo de route": its
+// weight" for "zBikes/Vélo de route/weight", "rider name (onboarding)").
+QString settingInWords(const QString& key);
+// A line of the settings file that gave no key, in the rider's words.
+QString settingOnLine(int line);
 
 } // namespace velomira::config

@@ -1,5 +1,7 @@
 #include "ride/storage/fitfilewriter.h"
 
+#include "model/averagespeed.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -206,7 +208,7 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     // Over the time on the move, as the timer time counts it: readers take the
     // average as distance over timer time, and a pause must not lower it.
     if (s.timerMs > 0)
-        s.avgSpeed = quint16(scaled(distance / (s.timerMs / 1000.0), 1000, 65534).value_or(0));
+        s.avgSpeed = quint16(scaled(velomira::model::averageSpeed(distance, s.timerMs), 1000, 65534).value_or(0));
     s.maxSpeed = quint16(scaled(maxSpeed, 1000, 65534).value_or(0));
     s.avgPower = quint16(clampTo(roundHalfAway(double(powerSum) / double(count)), 65534));
     s.maxPower = quint16(clampTo(maxPower, 65534));

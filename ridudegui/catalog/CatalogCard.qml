@@ -132,7 +132,7 @@ Rectangle {
             width: fourK.implicitWidth + 12
             height: fourK.implicitHeight + 4
             radius: 6
-            color: ThemeColors.pictureScrim
+            color: ThemeColors.pictureTag
             border.width: 1
             border.color: ThemeColors.pictureEdge
             Label {

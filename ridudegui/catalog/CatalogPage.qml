@@ -481,6 +481,24 @@ Item {
                 active: visible && catalogTab.mapActive
                 onRideTapped: catalogTab.rideTapped()
             }
+            // Why there is no ride, centred in the list's room; where the
+            // room is too short, scrolled to behind a shown scroll bar.
+            Flickable {
+                id: emptyScroll
+                objectName: "emptyStateScroll"
+                anchors.fill: parent
+                visible: !!catalogTab.m && catalogTab.m.ridesFound === 0
+                clip: true
+                contentWidth: width
+                // A short room keeps only a little margin round the words
+                // before it scrolls.
+                contentHeight: height >= emptyState.implicitHeight + 2 * 20 ? height
+                               : Math.max(height, emptyState.implicitHeight + 2 * 6)
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    policy: emptyScroll.contentHeight > emptyScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
             ColumnLayout {
                 id: emptyState
                 objectName: "emptyState"
@@ -491,9 +509,13 @@ Item {
                 readonly property bool signInNeeded: catalogTab.m ? !!catalogTab.m.signInNeeded : false
                 readonly property var texts: catalogTab.emptyStateTexts(web, total, importTimedOut, failed, signInNeeded,
                                                                         catalogTab.offline)
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 40, 480)
-                spacing: 12
+                // A room too short for the words at their size sets them
+                // closer, the title a step smaller.
+                readonly property bool shortRoom: emptyScroll.height < emptyBody.implicitHeight + emptyActionButton.implicitHeight + 110
+                x: (emptyScroll.width - width) / 2
+                y: (emptyScroll.contentHeight - height) / 2
+                width: Math.min(emptyScroll.width - 40, 480)
+                spacing: shortRoom ? 6 : 12
                 visible: !!catalogTab.m && catalogTab.m.ridesFound === 0
                 CalmBusyIndicator {
                     objectName: "loadingSpinner"
@@ -506,7 +528,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    font.pointSize: ThemeColors.fontTitle
+                    font.pointSize: emptyState.shortRoom ? ThemeColors.fontHeadline : ThemeColors.fontTitle
                     font.bold: true
                     color: palette.text
                     text: emptyState.texts.title
@@ -521,6 +543,7 @@ Item {
                     text: emptyState.texts.body
                 }
                 SettingsButton {
+                    id: emptyActionButton
                     objectName: "emptyAction"
                     Layout.alignment: Qt.AlignHCenter
                     accent: true
@@ -535,6 +558,7 @@ Item {
                         }
                     }
                 }
+            }
             }
         }
     }

@@ -305,26 +305,67 @@ Rectangle {
         fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ThemeColors.fillUnderText(ride.difficultyColor) : view.colors.grey
     }
 
-    component RideButton: SettingsButton {
+    // A ride's button: solid green with white text once the ride is done,
+    // else a link-blue outline; faded while the ride is not in the catalogue.
+    component RideButton: Button {
+        id: rb
         property var ride: ({})
-        text: ride.completed ? qsTr("✓ Ride again") : qsTr("Ride it")
+        readonly property bool done: ride.completed === true
+        objectName: "rideButton"
+        implicitWidth: 116
+        implicitHeight: 34
+        leftPadding: 10
+        rightPadding: 10
+        text: done ? qsTr("✓ Ride again") : qsTr("Ride it")
         enabled: ride.inCatalogue === true
+        opacity: enabled ? 1 : 0.4
+        font.bold: true
         onClicked: view.ch.openRide(ride.rideID)
+        HoverHandler { cursorShape: rb.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor }
+        background: Rectangle {
+            radius: 10
+            color: rb.done ? (rb.pressed ? ThemeColors.successFillPressed : rb.hovered ? ThemeColors.successFillHover : ThemeColors.successFill)
+                           : rb.pressed ? ThemeColors.challengeLinkPressed : rb.hovered ? ThemeColors.challengeLinkHover : "transparent"
+            border.width: rb.done ? 0 : 1
+            border.color: ThemeColors.challengeLink
+            FocusRing { shown: rb.visualFocus; controlRadius: 10 }
+        }
+        contentItem: Label {
+            text: rb.text
+            font: rb.font
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: rb.done ? "white" : ThemeColors.challengeLink
+        }
     }
 
+    // A ride's name: in the view's link blue while the ride can be opened,
+    // underlined under the pointer in the wide form.
     component RideName: Label {
+        id: rn
         property var ride: ({})
         property string prefix: ""
+        property bool wide: true
+        objectName: "rideName"
         textFormat: Text.PlainText
         text: prefix + (ride.rideName || "")
         elide: Text.ElideRight
-        font.weight: Font.DemiBold
-        color: ride.inCatalogue ? ThemeColors.accentText : pal.windowText
+        font.weight: wide ? Font.DemiBold : Font.Normal
+        font.underline: wide && ride.inCatalogue === true && nameArea.containsMouse
+        // On a ride done's green the link blue is moved as far as it takes
+        // to read there, under the pointer too.
+        color: !ride.inCatalogue ? pal.windowText
+             : ride.completed === true ? ThemeColors.readableOn(ThemeColors.challengeLink, ThemeColors.challengeRideDoneHover)
+             : ThemeColors.challengeLink
         MouseArea {
+            id: nameArea
             anchors.fill: parent
-            enabled: parent.ride.inCatalogue === true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: view.ch.openRide(parent.ride.rideID)
+            enabled: rn.ride.inCatalogue === true
+            hoverEnabled: rn.wide
+            cursorShape: rn.wide ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: view.ch.openRide(rn.ride.rideID)
         }
     }
 
@@ -342,40 +383,66 @@ Rectangle {
         property var ride: null
         property bool header: false
         readonly property var r: ride || ({})
+        readonly property bool done: !header && r.completed === true
+        readonly property ChallengeColors ui: view.colors
+        objectName: "rideRow"
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
-        color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.colors.doneRowHover : view.colors.doneRow)
-                                                            : rowHover.hovered ? ThemeColors.rule : "transparent"
-        HoverHandler { id: rowHover }
-        Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.colors.green }
+        color: header ? "transparent" : done ? (rowHover.hovered ? ThemeColors.challengeRideDoneHover : ThemeColors.challengeRideDone)
+                                             : rowHover.hovered ? ThemeColors.rule : "transparent"
+        HoverHandler { id: rowHover; enabled: !rr.header }
+        Rectangle { objectName: "doneEdge"; visible: rr.done; width: 3; height: parent.height; color: ThemeColors.success }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.rule }
 
         RowLayout {
+            objectName: "rideWideForm"
             visible: !view.narrow
             anchors.fill: parent
             anchors.leftMargin: 24
             anchors.rightMargin: 18
             spacing: 14
             Item {
-                Layout.preferredWidth: 56
+                Layout.preferredWidth: 58
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "sortOrder"; title: qsTr("Order") }
                 Row {
                     visible: !rr.header
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    spacing: 8
                     Rectangle {
-                        width: 18; height: 18; radius: 9
-                        color: rr.r.completed ? ThemeColors.successFill : "transparent"
-                        Label { anchors.centerIn: parent; text: "✓"; color: "white"; visible: rr.r.completed === true; font.pointSize: ThemeColors.fontTiny }
+                        objectName: "orderDisc"
+                        width: 22; height: 22; radius: 11
+                        color: rr.done ? ThemeColors.challengeOrderDiscDone : "transparent"
+                        border.width: rr.done ? 0 : 1.5
+                        border.color: ThemeColors.challengeOrderRing
+                        Label {
+                            anchors.centerIn: parent
+                            visible: rr.done
+                            text: "✓"
+                            color: ThemeColors.readableOn(rr.ui.doneTick, ThemeColors.challengeOrderDiscDone, ThemeColors.challengeRideDoneHover)
+                            font.bold: true
+                            font.pointSize: ThemeColors.fontSmall
+                        }
                     }
-                    Label { text: String(rr.r.sortOrder || ""); color: ThemeColors.mutedText }
+                    Label { anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.sortOrder || ""); color: ThemeColors.mutedText }
                 }
             }
             Item {
-                Layout.preferredWidth: 80
-                implicitHeight: 46
-                HomeImage { visible: !rr.header; anchors.fill: parent; source: rr.r.imageUrl || "" }
+                Layout.preferredWidth: 92
+                implicitHeight: rr.header ? 1 : 50
+                Rectangle {
+                    objectName: "photoTile"
+                    visible: !rr.header
+                    anchors.fill: parent
+                    radius: 9
+                    color: rr.ui.card2
+                    HomeImage {
+                        anchors.fill: parent
+                        cornerRadius: 9
+                        placeholderGround: parent.color
+                        source: rr.r.imageUrl || ""
+                    }
+                }
             }
             Item {
                 Layout.fillWidth: true
@@ -402,43 +469,53 @@ Rectangle {
                 DifficultyPill { visible: !rr.header && !!rr.r.difficultyText; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
             }
             Item {
-                Layout.preferredWidth: 90
+                Layout.preferredWidth: 84
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "popularity"; title: qsTr("Popularity") }
-                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.popularity || 0); color: ThemeColors.mutedText }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.popularity || 0) }
             }
             Item {
-                Layout.preferredWidth: 64
+                Layout.preferredWidth: 60
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "rating"; title: qsTr("Rating") }
-                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.ratingText || ""; color: ThemeColors.mutedText }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.ratingText || "" }
             }
             Item {
-                Layout.preferredWidth: 130
+                Layout.preferredWidth: 124
                 implicitHeight: 34
                 RideButton { visible: !rr.header; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
             }
         }
         RowLayout {
+            objectName: "rideNarrowForm"
             visible: view.narrow && !rr.header
             anchors.fill: parent
-            anchors.leftMargin: 18
-            anchors.rightMargin: 14
+            anchors.leftMargin: 14
+            anchors.rightMargin: 10
             spacing: 10
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                RideName { Layout.fillWidth: true; ride: rr.r; prefix: (rr.r.sortOrder || "") + ".  " }
+                RideName { Layout.fillWidth: true; ride: rr.r; wide: false; prefix: (rr.r.sortOrder || "") + ".  " }
                 Label {
                     Layout.fillWidth: true
                     text: [rr.r.distanceText || "", rr.r.elevationText || "", rr.r.ratingText ? "★ " + rr.r.ratingText : ""]
                           .filter(x => !!x).join("  ·  ")
                     color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
                     elide: Text.ElideRight
                 }
             }
-            DifficultyPill { ride: rr.r }
-            RideButton { ride: rr.r }
+            Item {
+                Layout.preferredWidth: narrowPill.width
+                implicitHeight: narrowPill.implicitHeight
+                DifficultyPill { id: narrowPill; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
+            }
+            Item {
+                Layout.preferredWidth: 116
+                implicitHeight: 34
+                RideButton { anchors.fill: parent; ride: rr.r }
+            }
         }
     }
 

@@ -24,7 +24,7 @@ ComboBox {
     indicator: CalmChevron {
         x: control.width - width - 14
         y: (control.height - height) / 2
-        color: ThemeColors.mutedText
+        color: ThemeColors.dropdownChevron
     }
 
     contentItem: Label {

@@ -80,6 +80,8 @@ QColor themeLinkVisited()
     return readableOnTheme(themeColorsMix(themeLink(), text, 0.35), palette);
 }
 
+QColor readableOnShades(const QColor& color);
+
 QColor themeBrightText()
 {
     const QPalette palette = QGuiApplication::palette();
@@ -107,7 +109,9 @@ QColor ThemeColors::error() const
 {
     const QPalette palette = QGuiApplication::palette();
     const bool darkWindow = palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
-    return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
+    // Shown on cards and tiles too (a pane's failed check), not only on the window.
+    // Whole 8-bit channels, as the texts and fills it is set on hold it.
+    return QColor(readableOnShades(darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28)).rgb());
 }
 
 QColor ThemeColors::information() const

@@ -29,6 +29,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
     // A faint light edge round a mark laid over a picture.
     Q_PROPERTY(QColor pictureEdge READ pictureEdge CONSTANT)
+    // The dark ground of a tag laid on a picture (a ride's 4K mark).
+    Q_PROPERTY(QColor pictureTag READ pictureTag CONSTANT)
     // The attribution on map tiles, and a ride's route drawn on them.
     Q_PROPERTY(QColor mapLabel READ mapLabel CONSTANT)
     Q_PROPERTY(QColor mapLabelGround READ mapLabelGround CONSTANT)
@@ -47,7 +49,8 @@ class ThemeColors : public QObject
     // off them.
     Q_PROPERTY(QColor mutedText READ mutedText NOTIFY changed)
     Q_PROPERTY(QColor faintText READ faintText NOTIFY changed)
-    // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
+    // Text and marks of a failure, readable (4.5:1) on the theme's grounds and
+    // the cards and tiles a shade off them.
     Q_PROPERTY(QColor error READ error NOTIFY changed)
     // The mark of a notice that is neither a warning nor a failure ("Ride
     // saved"): the accent, unless the accent is itself a red or an amber (it
@@ -61,6 +64,9 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor successFill READ successFill CONSTANT)
     Q_PROPERTY(QColor successText READ successText NOTIFY changed)
+    // The deeper green under white text, under the pointer and pressed.
+    Q_PROPERTY(QColor successFillHover READ successFillHover CONSTANT)
+    Q_PROPERTY(QColor successFillPressed READ successFillPressed CONSTANT)
     // The amber of a warning and the red of a failure as a mark's text,
     // readable (4.5:1) on their own washes (warningWash, errorWash) over the
     // theme's grounds.
@@ -193,6 +199,21 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor rule READ rule NOTIFY changed) // 0.10
     // The border of a tooltip or a number box's note.
     Q_PROPERTY(QColor tipBorder READ tipBorder NOTIFY changed) // 0.14
+    // A dropdown's chevron.
+    Q_PROPERTY(QColor dropdownChevron READ dropdownChevron NOTIFY changed) // 0.55
+    // The Challenges screen's own colours. A challenge's ride done: its row,
+    // at rest and under the pointer (a pale green on a light theme, a green
+    // wash on a dark one), and the green disc of its number.
+    Q_PROPERTY(QColor challengeRideDone READ challengeRideDone NOTIFY changed) // #d1e7dd / green 0.22
+    Q_PROPERTY(QColor challengeRideDoneHover READ challengeRideDoneHover NOTIFY changed) // #c0dfcf / green 0.32
+    Q_PROPERTY(QColor challengeOrderDiscDone READ challengeOrderDiscDone CONSTANT) // green 0.22
+    // The ring round the number of a challenge's ride not yet done.
+    Q_PROPERTY(QColor challengeOrderRing READ challengeOrderRing NOTIFY changed) // 0.18
+    // The challenge view's link blue (a ride's name, its Ride it button) and
+    // that button's fill under the pointer and pressed.
+    Q_PROPERTY(QColor challengeLink READ challengeLink NOTIFY changed) // #206bc4 / #6aa8f0
+    Q_PROPERTY(QColor challengeLinkHover READ challengeLinkHover NOTIFY changed) // link 0.12
+    Q_PROPERTY(QColor challengeLinkPressed READ challengeLinkPressed NOTIFY changed) // link 0.25
     // The dark edge of a theme's swatch, which sets a swatch like the menu apart.
     Q_PROPERTY(QColor swatchEdge READ swatchEdge CONSTANT) // black 0.25
     // A progress strip's track.
@@ -215,6 +236,8 @@ class ThemeColors : public QObject
     // A week's bar of training load, and a heavier week's.
     Q_PROPERTY(QColor loadBar READ loadBar NOTIFY changed) // 0.11
     Q_PROPERTY(QColor loadBarHeavy READ loadBarHeavy NOTIFY changed) // 0.24
+    // The dashed line of the rider's FTP across a workout's graph.
+    Q_PROPERTY(QColor ftpLine READ ftpLine NOTIFY changed) // 0.55
 
     // Texts.
     // Long text in the body of a page, a step softer than the window's text.
@@ -354,6 +377,7 @@ public:
     QColor brightText() const;
     static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
     static QColor pictureEdge() { return QColor(0xff, 0xff, 0xff, 0x24); }
+    static QColor pictureTag() { return QColor::fromRgbF(0.03f, 0.04f, 0.06f, 0.62f); }
     static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }
     static QColor mapLabelGround() { return QColor(0xff, 0xff, 0xff, 0xb0); }
     static QColor mapRoute() { return QColor::fromRgbF(0.9f, 0.12f, 0.12f, 0.8f); }
@@ -368,6 +392,8 @@ public:
     QColor faintText() const;
     static QColor success() { return QColor(0x2f, 0xb3, 0x44); }
     static QColor successFill() { return QColor(0x1f, 0x7a, 0x30); }
+    static QColor successFillHover() { return successFill().darker(110); }
+    static QColor successFillPressed() { return successFill().darker(125); }
     QColor successText() const;
     // The amber of a warning's mark and the red of a failure's, as the
     // message box draws them, before they are made to read as text.
@@ -424,6 +450,14 @@ public:
     QColor stepGlyphAtBound() const { return tint(0.25); }
     QColor hairline() const { return tint(0.09); }
     QColor rule() const { return tint(0.10); }
+    QColor challengeRideDone() const { return darkTheme() ? washOf(success(), 0.22) : QColor(0xd1, 0xe7, 0xdd); }
+    QColor challengeRideDoneHover() const { return darkTheme() ? washOf(success(), 0.32) : QColor(0xc0, 0xdf, 0xcf); }
+    static QColor challengeOrderDiscDone() { return washOf(success(), 0.22); }
+    QColor challengeOrderRing() const { return tint(0.18); }
+    QColor challengeLink() const { return darkTheme() ? QColor(0x6a, 0xa8, 0xf0) : QColor(0x20, 0x6b, 0xc4); }
+    QColor challengeLinkHover() const { return washOf(challengeLink(), 0.12); }
+    QColor challengeLinkPressed() const { return washOf(challengeLink(), 0.25); }
+    QColor dropdownChevron() const { return tint(0.55); }
     QColor tipBorder() const { return tint(0.14); }
     static QColor swatchEdge() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.25f); }
     QColor progressTrack() const { return tint(0.12); }
@@ -436,6 +470,7 @@ public:
     QColor avatarDisc() const { return tint(0.25); }
     QColor loadBar() const { return tint(0.11); }
     QColor loadBarHeavy() const { return tint(0.24); }
+    QColor ftpLine() const { return tint(0.55); }
     QColor bodyText() const { return tint(0.82); }
     QColor valueText() const { return tint(0.85); }
     QColor disabledLabel() const { return tint(0.4); }

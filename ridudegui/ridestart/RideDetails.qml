@@ -98,9 +98,10 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: width - (needsScroll ? bodyBar.width : 0)
             contentHeight: needsScroll ? bodyRow.implicitHeight : height
+            // Shown while there is more to scroll to, not only once scrolled.
             ScrollBar.vertical: ScrollBar {
                 id: bodyBar
-                policy: body.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                policy: body.needsScroll && body.contentHeight > body.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
         RowLayout {
@@ -251,15 +252,21 @@ Item {
                         }
                     }
 
+                    // As tall as the open tab's part needs: where the page
+                    // scrolls, all of it is scrolled to rather than cut.
                     TabPanel {
+                        objectName: "workoutTabPanel"
                         color: ThemeColors.surface
+                        implicitHeight: tabStack.implicitHeight + 2 * 16
                         StackLayout {
+                            id: tabStack
                             anchors.fill: parent
                             anchors.margins: 16
                             currentIndex: workoutTabs.currentIndex
 
                             Item {
                                 id: workoutPane
+                                implicitHeight: hasWorkout ? withWorkoutRow.implicitHeight : noWorkoutColumn.implicitHeight
                                 readonly property bool hasWorkout: page.m ? page.m.workoutDurationSeconds > 0 : false
                                 readonly property var info: page.m && page.m.workoutInfo ? page.m.workoutInfo : ({})
                                 readonly property int seconds: info.durationSec > 0 ? info.durationSec
@@ -274,6 +281,7 @@ Item {
                                 }
 
                                 ColumnLayout {
+                                    id: noWorkoutColumn
                                     objectName: "noWorkout"
                                     anchors.fill: parent
                                     visible: !workoutPane.hasWorkout
@@ -308,6 +316,7 @@ Item {
                                 }
 
                                 RowLayout {
+                                    id: withWorkoutRow
                                     objectName: "withWorkout"
                                     anchors.fill: parent
                                     visible: workoutPane.hasWorkout
@@ -336,7 +345,7 @@ Item {
                                             maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
                                             workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
                                             ftp: page.m ? page.m.ftp : 0
-                                            ftpLineColor: ThemeColors.mutedText
+                                            ftpLineColor: ThemeColors.ftpLine
                                         }
                                         Label {
                                             readonly property real scaleTop: Math.max(workoutGraph.maxPowerWatts, workoutGraph.ftp) * 1.1

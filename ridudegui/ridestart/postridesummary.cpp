@@ -1,6 +1,7 @@
 #include "ridudegui/ridestart/postridesummary.h"
 
 #include "generalgui/quantityprinter.h"
+#include "model/averagespeed.h"
 #include "model/powerzone.h"
 
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ PostRideSummary::PostRideSummary(const velomira::model::ActivityFile& ridePart, 
     double maxSpeed = 0.0;
     for (const ActivitySample& sample : samples)
         maxSpeed = std::max(maxSpeed, sample.speed());
-    const double avgSpeed = realDuration ? distance / double(seconds) : 0.0;
+    const double avgSpeed = realDuration ? velomira::model::averageSpeed(distance, durationMs) : 0.0;
     m_avgSpeedText = QStringLiteral("%1 %2").arg(m_printer->printSpeed(avgSpeed, 1), speedUnit);
     m_maxSpeedText = QStringLiteral("%1 %2").arg(m_printer->printSpeed(maxSpeed, 1), speedUnit);
 

@@ -91,7 +91,7 @@ SettingsPaneFrame {
                 text: root.m.downloadMoveMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: root.m.downloadMoveFailed ? "#D64541" : ThemeColors.mutedText
+                color: root.m.downloadMoveFailed ? ThemeColors.errorText : ThemeColors.mutedText
             }
         }
     }

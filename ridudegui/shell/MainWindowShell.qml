@@ -425,7 +425,11 @@ ApplicationWindow {
                 wrapMode: Text.WordWrap
                 font.bold: true
                 color: "#1A1A1A"
-                text: qsTr("⚠  You are offline. Cached rides are shown; uploads and live-session features are paused until your connection returns.")
+                // Kept rides are said to be shown only where there are any:
+                // the Rides list says so otherwise.
+                readonly property bool ridesKept: !!root.webCatalog && root.webCatalog.sourceCount > 0
+                text: ridesKept ? qsTr("⚠  You are offline. Cached rides are shown; uploads and live-session features are paused until your connection returns.")
+                                : qsTr("⚠  You are offline. Uploads and live-session features are paused until your connection returns.")
             }
         }
 

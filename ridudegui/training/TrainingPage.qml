@@ -980,7 +980,7 @@ Rectangle {
                                         anchors.fill: parent
                                         row: page.next
                                         raised: true
-                                        ftpLineColor: ThemeColors.mutedText
+                                        ftpLineColor: ThemeColors.ftpLine
                                     }
                                     Label {
                                         visible: todayGraph.ftp > 0 && todayGraph.scaleTop > 0

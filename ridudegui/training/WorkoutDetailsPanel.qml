@@ -88,7 +88,7 @@ Rectangle {
                 maxPowerWatts: panel.row && panel.row.maxPower ? panel.row.maxPower : 1
                 workoutDurationSeconds: panel.row && panel.row.graphSeconds ? panel.row.graphSeconds : 1
                 ftp: panel.pane.t ? panel.pane.t.ftp : 200
-                ftpLineColor: ThemeColors.mutedText
+                ftpLineColor: ThemeColors.ftpLine
             }
             Label {
                 objectName: "ftpBadge"

@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -113,6 +114,8 @@ class TestStartup : public QObject
     std::unique_ptr<velomira::test::FakeRideCatalogue> m_catalogue;
     QStringList m_dialogs;
     QStringList m_boxes;
+    // The mark each box wore, by its title.
+    QHash<QString, int> m_boxIcons;
     QList<int> m_boxAnswers;
 
     // With held set, the credential store keeps its answers until the caller releases them;
@@ -233,6 +236,7 @@ private slots:
         m_catalogue = std::make_unique<velomira::test::FakeRideCatalogue>(*m_service);
         velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& box) {
             m_boxes.append(box.title);
+            m_boxIcons.insert(box.title, box.icon);
             return m_boxAnswers.isEmpty() ? -1 : m_boxAnswers.takeFirst();
         });
     }
@@ -252,6 +256,7 @@ private slots:
                                {9102, QStringLiteral("Hill"), fixtures::sealedControlFile(), QStringLiteral("steep")}});
         m_dialogs.clear();
         m_boxes.clear();
+        m_boxIcons.clear();
         m_boxAnswers.clear();
     }
 
@@ -604,6 +609,9 @@ private slots:
         QVERIFY2(!rescued, "the start waited on the pipe");
         QCOMPARE(m_boxes, (QStringList{QStringLiteral("Your settings file was damaged"),
                                        QStringLiteral("Your saved sign-in could not be used")}));
+        // Failures, told with the warning's mark.
+        QCOMPARE(m_boxIcons.value(QStringLiteral("Your settings file was damaged")), int(velomira::ui::Warning));
+        QCOMPARE(m_boxIcons.value(QStringLiteral("Your saved sign-in could not be used")), int(velomira::ui::Warning));
         QVERIFY(!QFileInfo(credentialFile).exists() || QFileInfo(credentialFile).isFile());
 
         m_boxes.clear();
@@ -622,8 +630,9 @@ private slots:
         QTest::newRow("all reset") << true << QStringList() << "All your settings went back to their defaults.";
         QTest::newRow("all reset, some named")
             << true << QStringList{"your weight"} << "All your settings went back to their defaults.";
-        QTest::newRow("some named") << false << QStringList{"your weight", "what line 7 held"}
-                                    << "These settings went back to their defaults: your weight, what line 7 held.";
+        QTest::newRow("some named") << false << QStringList{"your weight", "the setting on line 7 of the file"}
+                                    << "These settings went back to their defaults: your weight, the setting on "
+                                       "line 7 of the file.";
         QTest::newRow("none named") << false << QStringList()
                                     << "Some of your settings may have gone back to their defaults.";
     }
@@ -656,6 +665,7 @@ private slots:
         const WizardRun run = runUntilMainWindow(false);
         QVERIFY(run.mainWindowShown);
         QCOMPARE(m_boxes.count(QStringLiteral("Your rides cannot be saved")), 1);
+        QCOMPARE(m_boxIcons.value(QStringLiteral("Your rides cannot be saved")), int(velomira::ui::Warning));
 
         unwritable.reset();
         m_boxes.clear();
@@ -701,6 +711,8 @@ private slots:
         const WizardRun run = runUntilMainWindow(false, makeState(true));
         QVERIFY(run.mainWindowShown);
         QCOMPARE(m_boxes.count(QStringLiteral("Your saved ride is stored")), 1);
+        // Good news: the information's mark.
+        QCOMPARE(m_boxIcons.value(QStringLiteral("Your saved ride is stored")), int(velomira::ui::Information));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
             db.setDatabaseName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)

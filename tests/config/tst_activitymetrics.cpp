@@ -1,6 +1,7 @@
 #include "config/activitymetrics.h"
 #include "config/livemeasure.h"
 #include "config/velomirasettings.h"
+#include "model/averagespeed.h"
 #include "model/cyclist.h"
 #include "model/simulation.h"
 #include "model/workout.h"
@@ -273,12 +274,28 @@ private slots:
         QCOMPARE(ride.metrics().speedMeasure()->averageValue(), 0.0);
     }
 
+    // Over the time to the millisecond, the summary's and the saved file's
+    // figure too.
+    void averageSpeedIsDistanceOverTime_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("average");
+        QTest::newRow("whole seconds") << QTime(0, 1, 40) << 800.0 << 8.0;
+        QTest::newRow("seconds not whole") << QTime(0, 0, 48, 994) << 291.41 << 291.41 / 48.994;
+    }
+
     void averageSpeedIsDistanceOverTime()
     {
+        QFETCH(QTime, time);
+        QFETCH(double, metres);
+        QFETCH(double, average);
         Ride ride;
-        ride.metrics().setRideTime(QTime(0, 1, 40));
-        ride.cyclist.increaseDistanceTravelled(800);
-        QCOMPARE(ride.metrics().speedMeasure()->averageValue(), 8.0);
+        ride.metrics().setRideTime(time);
+        ride.cyclist.increaseDistanceTravelled(metres);
+        QCOMPARE(ride.metrics().speedMeasure()->averageValue(), average);
+        QCOMPARE(ride.metrics().speedMeasure()->averageValue(),
+                 velomira::model::averageSpeed(metres, QTime(0, 0).msecsTo(time)));
     }
 
     void queueAveragePower()

@@ -112,48 +112,50 @@ private slots:
             << kSound.left(kSound.size() - 2) << true << false << QStringList{"your weight"} << 0.0;
         QTest::newRow("cut in a line before the weight")
             << kSound.left(kSound.indexOf("difficultySetting") + 5) << true << false
-            << QStringList{"your weight", "what line 13 held"} << 0.0;
+            << QStringList{"your weight", "the setting on line 13 of the file"} << 0.0;
         QTest::newRow("weight out of range") << replaced(kSound, "user.weight=76", "user.weight=7600") << true << false
                                              << QStringList{"your weight"} << 0.0;
         QTest::newRow("weight not a number") << replaced(kSound, "user.weight=76", "user.weight=seventy-six") << true
                                              << false << QStringList{"your weight"} << 0.0;
         QTest::newRow("unreadable line among sound ones")
             << replaced(kSound, "[onboarding]\n", "[onboarding]\nthis line has no value\n") << true << false
-            << QStringList{"what line 5 held"} << 76.0;
+            << QStringList{"the setting on line 5 of the file"} << 76.0;
         // A key without a name is read as one the writer cannot write back.
         QTest::newRow("nameless key before the first section")
-            << "=x\n" + kSound << true << false << QStringList{"what line 1 held"} << 76.0;
+            << "=x\n" + kSound << true << false << QStringList{"the setting on line 1 of the file"} << 76.0;
         QTest::newRow("nameless key in a section") << replaced(kSound, "[onboarding]\n", "[onboarding]\n=x\n") << true
-                                                   << false << QStringList{"what line 5 held"} << 76.0;
+                                                   << false << QStringList{"the setting on line 5 of the file"} << 76.0;
         QTest::newRow("nameless key in a section named as a figure")
             << kSound + "[bike.weight]\n=x\n"
-            << true << false << QStringList{"what line 16 held"} << 76.0;
+            << true << false << QStringList{"the setting on line 16 of the file"} << 76.0;
         QTest::newRow("cut last line after a nameless key")
             << kSound + "[bike.weight]\n=x\nbike.weight=t=" << true << false
-            << QStringList{"your road bike's weight", "what line 16 held"} << 76.0;
+            << QStringList{"your road bike's weight", "the setting on line 16 of the file"} << 76.0;
         // What a power cut leaves: the end of the file never written, or a
         // byte of another encoding in a name; what is text is kept, line by line.
         QTest::newRow("NUL bytes after eight sound lines")
             << kSound.left(kSound.indexOf("rider%40")) + QByteArray(16, '\0') << true << false
-            << QStringList{"what line 9 held"} << 0.0;
-        QTest::newRow("NUL bytes after the whole file")
-            << kSound + QByteArray(16, '\0') << true << false << QStringList{"what line 15 held"} << 76.0;
+            << QStringList{"the setting on line 9 of the file"} << 0.0;
+        QTest::newRow("NUL bytes after the whole file") << kSound + QByteArray(16, '\0') << true << false
+                                                        << QStringList{"the setting on line 15 of the file"} << 76.0;
         QTest::newRow("NUL bytes in the last line's value") << kSound.left(kSound.size() - 1) + QByteArray(16, '\0')
                                                             << true << false << QStringList{"your weight"} << 0.0;
         QTest::newRow("latin-1 byte in a value")
             << replaced(kSound, "[onboarding]\n", "[onboarding]\nriderName=Ren\xe9\n") << true << false
-            << QStringList{"onboarding/riderName"} << 76.0;
+            << QStringList{"rider name (onboarding)"} << 76.0;
         // The bytes may have held a section's name: the keys after them have
         // none known until the next one.
         QTest::newRow("NUL bytes over a section's name")
             << replaced(kSound, "[display]\n", QByteArray(12, '\0') + "\n") << true << false
-            << QStringList{"what line 1 held", "what line 2 held"} << 76.0;
+            << QStringList{"the setting on line 1 of the file", "the setting on line 2 of the file"} << 76.0;
         QTest::newRow("all NUL bytes") << QByteArray(4096, '\0') << true << true << QStringList() << 0.0;
         // The reader would take the keys after it into a section of that name.
         QTest::newRow("section header cut")
             << replaced(kSound, "[userProfiles]\n", "[userProf\n") << true << false
-            << QStringList{"what line 7 held",  "what line 8 held",  "what line 9 held",  "what line 10 held",
-                           "what line 11 held", "what line 12 held", "what line 13 held", "what line 14 held"}
+            << QStringList{"the setting on line 7 of the file",  "the setting on line 8 of the file",
+                           "the setting on line 9 of the file",  "the setting on line 10 of the file",
+                           "the setting on line 11 of the file", "the setting on line 12 of the file",
+                           "the setting on line 13 of the file", "the setting on line 14 of the file"}
             << 0.0;
     }
 
@@ -210,7 +212,7 @@ private slots:
 
         QTest::newRow("an accented key cut in its value")
             << kSound + "[zBikes]\nV%E9lo%20de%20route\\weight=8." << QByteArray()
-            << QStringList{"zBikes/Vélo de route/weight"} << QStringList{"zBikes/Vélo de route/weight"};
+            << QStringList{"zBikes/Vélo de route/weight"} << QStringList{"the bike \"Vélo de route\": its weight"};
         // The writer escapes every control character of a value but this one.
         QTest::newRow("DEL in a value") << kSound + "[notes]\nlast=Ren\x7f\n"
                                         << QByteArray() << QStringList() << QStringList();
@@ -221,27 +223,29 @@ private slots:
         QTest::newRow("an unclosed section header")
             << kSound + "[broken\nrider2\\name=Bo\nrider2\\user.weight=70\n[zSection]\nkept=1\n"
             << QByteArray() << QStringList{"broken/rider2/name", "broken/rider2/user.weight"}
-            << QStringList{"what line 15 held", "what line 16 held", "what line 17 held"};
+            << QStringList{"the setting on line 15 of the file", "the setting on line 16 of the file",
+                           "the setting on line 17 of the file"};
         QTest::newRow("a section header a semicolon cuts")
             << replaced(kSound, "[onboarding]", "[onboard;ing]") << QByteArray() << QStringList{"onboard/completed"}
-            << QStringList{"what line 4 held", "what line 5 held"};
-        QTest::newRow("an unclosed section header, last") << kSound + "[broken\nrider2\\name=Bo\n"
-                                                          << QByteArray() << QStringList{"broken/rider2/name"}
-                                                          << QStringList{"what line 15 held", "what line 16 held"};
+            << QStringList{"the setting on line 4 of the file", "the setting on line 5 of the file"};
+        QTest::newRow("an unclosed section header, last")
+            << kSound + "[broken\nrider2\\name=Bo\n"
+            << QByteArray() << QStringList{"broken/rider2/name"}
+            << QStringList{"the setting on line 15 of the file", "the setting on line 16 of the file"};
         // "\=" and a ";" end a key's name before its "=" for the reader.
         QTest::newRow("a key the reader cannot split")
             << replaced(kSound, "completed=true\n", "completed=true\nnote;x=1\nother\\=2\n") << QByteArray()
-            << QStringList() << QStringList{"what line 6 held", "what line 7 held"};
+            << QStringList() << QStringList{"the setting on line 6 of the file", "the setting on line 7 of the file"};
         QTest::newRow("one bad value, a profile of two figures")
             << replaced(kTwoFigures, "riderName=Rene", "riderName=Ren\xe9") << QByteArray()
-            << QStringList{"onboarding/riderName"} << QStringList{"onboarding/riderName"};
+            << QStringList{"onboarding/riderName"} << QStringList{"rider name (onboarding)"};
         QTest::newRow("an unreadable line elsewhere, a profile of two figures")
             << replaced(kTwoFigures, "\n\n[onboarding]", "\n\x01\x02\n[onboarding]") << QByteArray() << QStringList()
-            << QStringList{"what line 3 held"};
+            << QStringList{"the setting on line 3 of the file"};
         // The writer keeps a profile's keys in order: between these two stood none of its figures.
         QTest::newRow("an unreadable line inside a profile of two figures")
             << replaced(kTwoFigures, "rider%40example.com\\email", "garbled\nrider%40example.com\\email")
-            << QByteArray() << QStringList() << QStringList{"what line 11 held"};
+            << QByteArray() << QStringList() << QStringList{"the setting on line 11 of the file"};
         // What the reader would take into a value, or the line after a carriage return, is lost to it too.
         QTest::newRow("a carriage return inside a line")
             << replaced(kSound, "Milliseconds=3000\n", "Milliseconds=3000\rx\n") << kSound
@@ -249,11 +253,11 @@ private slots:
         QTest::newRow("an unclosed quote in a value")
             << replaced(kSound, "[onboarding]\n", "[notes]\nlast=\"Ren\n[onboarding]\n")
             << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\n[onboarding]\n") << QStringList{"notes/last"}
-            << QStringList{"notes/last"};
+            << QStringList{"last (notes)"};
         QTest::newRow("a value ending in an escape")
             << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\\\n[onboarding]\n")
             << replaced(kSound, "[onboarding]\n", "[notes]\nlast=Ren\n[onboarding]\n") << QStringList{"notes/last"}
-            << QStringList{"notes/last"};
+            << QStringList{"last (notes)"};
     }
 
     void onlyWhatWasLostIsNamed()
@@ -282,6 +286,36 @@ private slots:
                 QCOMPARE(after.value(it.key()), it.value());
         }
         QCOMPARE(after.size(), before.size() - lost.size());
+    }
+
+    // A key is told in the rider's words: a figure the check knows by its
+    // name, any other by what it belongs to and what it is.
+    void settingsInWords_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a known figure") << "userProfiles/rider@example.com/user.weight"
+                                        << "your weight";
+        QTest::newRow("a known figure of the installation") << "simulation/overrideFtp"
+                                                            << "your FTP";
+        QTest::newRow("a thing of a group, by its name")
+            << QString::fromUtf8("zBikes/V\u00e9lo de route/weight")
+            << QString::fromUtf8("the bike \"V\u00e9lo de route\": its weight");
+        QTest::newRow("a profile's own") << "userProfiles/rider@example.com/simulation/rideMode"
+                                         << "the user profile \"rider@example.com\": its simulation ride mode";
+        QTest::newRow("a setting of a group") << "onboarding/riderName"
+                                              << "rider name (onboarding)";
+        QTest::newRow("a setting of the root") << "lastSeenVersion"
+                                               << "last seen version";
+        QTest::newRow("a group named in one letter and a word") << "display/x.offset"
+                                                                << "x offset (display)";
+    }
+
+    void settingsInWords()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, words);
+        QCOMPARE(velomira::config::settingInWords(key), words);
     }
 
     // A cut line's key is named as the reader names it, whatever its escapes.
@@ -314,7 +348,7 @@ private slots:
         QVERIFY(writeFile(path, kSound + line + "=8."));
 
         const SettingsFileReport report = checkSettingsFile(path);
-        QCOMPARE(report.reset, named);
+        QCOMPARE(report.reset, QStringList{velomira::config::settingInWords(named.first())});
         QSettings settings(path, QSettings::IniFormat);
         QVERIFY(!settings.contains(named.first()));
         QCOMPARE(settings.value(kWeightKey).toDouble(), 76.0);

@@ -614,22 +614,22 @@ QString literalColour()
         .arg(names.join(QLatin1Char('|')));
 }
 
-// The opaque colours ThemeColors gives in numbers (errorRed, the greens, the
-// partners'), as the written colours that stand for them: "#d64541" in any
-// case, with or without an alpha of ff.
+// The opaque colours ThemeColors gives in numbers, the same in every theme
+// (errorRed, the greens, the partners'), as the written colours that stand
+// for them: "#d64541" in any case, with or without an alpha of ff. A colour
+// a role takes in one theme only may be another screen's hue.
 QString roleColours()
 {
     static const QRegularExpression rgb(
-        QStringLiteral(R"(QColor\(0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2})\))"));
+        QStringLiteral(R"(static\s+QColor\s+\w+\(\)\s*\{\s*return\s+)"
+                       R"(QColor\(0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2})\);)"));
     QStringList hexes;
-    for (const char* source : {"controls/themecolors.h", "controls/themecolors.cpp"})
-        for (auto it = rgb.globalMatch(readText(moduleRoot() + QLatin1Char('/') + QLatin1String(source)));
-             it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QString hex = m.captured(1) + m.captured(2) + m.captured(3);
-            if (!hexes.contains(hex, Qt::CaseInsensitive))
-                hexes << hex;
-        }
+    for (auto it = rgb.globalMatch(readText(moduleRoot() + QStringLiteral("/controls/themecolors.h"))); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString hex = m.captured(1) + m.captured(2) + m.captured(3);
+        if (!hexes.contains(hex, Qt::CaseInsensitive))
+            hexes << hex;
+    }
     return QStringLiteral(R"(["\x27]#(?:[fF]{2})?(?i:%1)["\x27])").arg(hexes.join(QLatin1Char('|')));
 }
 

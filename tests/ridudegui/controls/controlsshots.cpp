@@ -102,7 +102,7 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
+                  messageBox(2, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
     // The start's notices of a saved ride whose store had failed: one the history refuses for good comes back
     // as a ride file; one still waiting for a reason other than room is tried again.
     list << State{
@@ -112,7 +112,7 @@ QList<State> controlsStates()
         {},
         false,
         false,
-        messageBox(1, "A saved ride is kept as a ride file",
+        messageBox(2, "A saved ride is kept as a ride file",
                    "Velomira cannot add this ride that you saved to your ride history on this computer, and "
                    "trying again would not change that: the history refuses it (NOT NULL constraint "
                    "failed: activity.course_name).<br><b>Col de la Croix de Fer of 05/03/2024 07:08</b><br><br>"
@@ -126,7 +126,7 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "A saved ride is not stored yet",
+                  messageBox(2, "A saved ride is not stored yet",
                              "Velomira still cannot store this ride that you saved. Its copy is kept in<br><b>/home/"
                              "anna/Documents/Velomira</b><br>and Velomira tries again the next time it starts.<br><b>"
                              "Col de la Croix de Fer of 05/03/2024 07:08 (attempt to write a readonly database)</b>",
@@ -141,11 +141,11 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your settings file was damaged",
+                  messageBox(2, "Your settings file was damaged",
                              QString::fromUtf8("Velomira could not read its settings file whole. These settings went "
-                                               "back to their defaults: your weight, zBikes/V\u00e9lo de "
-                                               "route/weight, what line 15 held, what line 16 held, what line 17 "
-                                               "held.")
+                                               "back to their defaults: your weight, the bike \"V\u00e9lo de "
+                                               "route\": its weight, the setting on line 15 of the file, the setting "
+                                               "on line 16 of the file.")
                                  + damagedCopy,
                              "", buttons({{"OK", true}}))};
     list << State{"message-dialog",
@@ -154,7 +154,7 @@ QList<State> controlsStates()
                   {},
                   false,
                   false,
-                  messageBox(1, "Your settings file was damaged",
+                  messageBox(2, "Your settings file was damaged",
                              "Velomira could not read its settings file whole. Some of your settings may have gone "
                              "back to their defaults."
                                  + damagedCopy,

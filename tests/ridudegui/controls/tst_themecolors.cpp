@@ -122,6 +122,9 @@ const RoleRow kRoleRows[] = {
     {"avatarDisc", Kind::Text, 0.25, 0.25},
     {"loadBar", Kind::Text, 0.11, 0.11},
     {"loadBarHeavy", Kind::Text, 0.24, 0.24},
+    {"ftpLine", Kind::Text, 0.55, 0.55},
+    {"dropdownChevron", Kind::Text, 0.55, 0.55},
+    {"challengeOrderRing", Kind::Text, 0.18, 0.18},
     {"bodyText", Kind::Text, 0.82, 0.82},
     {"valueText", Kind::Text, 0.85, 0.85},
     {"disabledLabel", Kind::Text, 0.4, 0.4},
@@ -148,6 +151,15 @@ const RoleRow kRoleRows[] = {
     given("brightText", "#ffdc1e1e", "#ffcc4488"),
     given("pictureScrim", "#cc000000"),
     given("pictureEdge", "#24ffffff"),
+    given("pictureTag", "#9e080a0f"),
+    given("successFillHover", "#ff1c6f2c"),
+    given("successFillPressed", "#ff196226"),
+    given("challengeRideDone", "#ffd1e7dd", "#382fb344"),
+    given("challengeRideDoneHover", "#ffc0dfcf", "#522fb344"),
+    given("challengeOrderDiscDone", "#382fb344"),
+    given("challengeLink", "#ff206bc4", "#ff6aa8f0"),
+    given("challengeLinkHover", "#1f206bc4", "#1f6aa8f0"),
+    given("challengeLinkPressed", "#40206bc4", "#406aa8f0"),
     given("mapLabel", "#ff333333"),
     given("mapLabelGround", "#b0ffffff"),
     given("mapRoute", "#cce61f1f"),
@@ -158,7 +170,7 @@ const RoleRow kRoleRows[] = {
     given("accentText", "#ff13579b", "#ff2dd2b6"),
     given("mutedText", "#ff565658", "#ffbbbbc6"),
     given("faintText", "#ff565658", "#ffbbbbc3"),
-    given("error", "#ffc62828", "#ffff8a80"),
+    given("error", "#ffa32121", "#ffffa49d"),
     given("information", "#ff1976d2", "#ff00c9a7"),
     given("success", "#ff2fb344"),
     given("successFill", "#ff1f7a30"),
@@ -185,8 +197,8 @@ const RoleRow kRoleRows[] = {
     given("errorWash", "#29d64541"),
     given("successNote", "#1f1c6b29", "#1f4ebe60"),
     given("successNoteBorder", "#801c6b29", "#804ebe60"),
-    given("errorNote", "#1fc62828", "#1fff8a80"),
-    given("errorNoteBorder", "#80c62828", "#80ff8a80"),
+    given("errorNote", "#1fa32121", "#1fffa49d"),
+    given("errorNoteBorder", "#80a32121", "#80ffa49d"),
     given("warningNote", "#24f5b300"),
     given("pendingNote", "#24ffb32e"),
     given("awardWash", "#1af5c542"),
@@ -416,6 +428,92 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // The texts of a failure read (4.5:1) on every ground they are shown on,
+    // in every theme: the window, base and alternate base colours and the
+    // cards and tiles laid over them (a settings card's failed move).
+    void errorTextsReadOnTheirGrounds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("over");
+        for (const char* text : {"error", "errorText"})
+            for (const char* over : {"", "surface", "tile", "summaryCard", "rowStripe"})
+                QTest::addRow("%s over %s", text, *over ? over : "the ground") << QByteArray(text) << QByteArray(over);
+    }
+
+    void errorTextsReadOnTheirGrounds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, over);
+        // A role no longer there would read as black and hide the ground.
+        QVERIFY2(over.isEmpty() || ThemeColors::staticMetaObject.indexOfProperty(over) >= 0, over.constData());
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            QApplication::setPalette(theme.buildPalette());
+            const QPalette palette = QApplication::palette();
+            const QColor ink = colors.property(text.constData()).value<QColor>();
+            const QColor layer =
+                over.isEmpty() ? QColor(Qt::transparent) : colors.property(over.constData()).value<QColor>();
+            for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+                const QColor ground = velomira::test::blend(layer, palette.color(role));
+                const double ratio = velomira::test::contrastRatio(ink, ground);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                      .arg(QString::fromLatin1(theme.id), ink.name(), ground.name())
+                                                      .arg(ratio)));
+            }
+        }
+    }
+
+    // Colours fixed whatever the theme, or one of two by a light or dark
+    // theme, each at the value its screen is drawn with.
+    void fixedColoursCarryTheirValues_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QColor>("onLight");
+        QTest::addColumn<QColor>("onDark");
+        const QColor tag = QColor::fromRgbF(0.03f, 0.04f, 0.06f, 0.62f);
+        const QColor doneDisc = QColor::fromRgbF(0.184f, 0.702f, 0.267f, 0.22f);
+        QTest::newRow("a picture's tag") << QByteArray("pictureTag") << tag << tag;
+        QTest::newRow("challenge ride done") << QByteArray("challengeRideDone") << QColor(0xd1, 0xe7, 0xdd) << doneDisc;
+        QTest::newRow("challenge ride done, hovered")
+            << QByteArray("challengeRideDoneHover") << QColor(0xc0, 0xdf, 0xcf)
+            << QColor::fromRgbF(0.184f, 0.702f, 0.267f, 0.32f);
+        QTest::newRow("challenge order disc, done") << QByteArray("challengeOrderDiscDone") << doneDisc << doneDisc;
+        QTest::newRow("challenge link") << QByteArray("challengeLink") << QColor(0x20, 0x6b, 0xc4)
+                                        << QColor(0x6a, 0xa8, 0xf0);
+        QTest::newRow("challenge link, hovered")
+            << QByteArray("challengeLinkHover") << QColor(0x20, 0x6b, 0xc4, 31) << QColor(0x6a, 0xa8, 0xf0, 31);
+        QTest::newRow("challenge link, pressed")
+            << QByteArray("challengeLinkPressed") << QColor(0x20, 0x6b, 0xc4, 64) << QColor(0x6a, 0xa8, 0xf0, 64);
+        QTest::newRow("green button, hovered") << QByteArray("successFillHover") << QColor(0x1f, 0x7a, 0x30).darker(110)
+                                               << QColor(0x1f, 0x7a, 0x30).darker(110);
+        QTest::newRow("green button, pressed")
+            << QByteArray("successFillPressed") << QColor(0x1f, 0x7a, 0x30).darker(125)
+            << QColor(0x1f, 0x7a, 0x30).darker(125);
+    }
+
+    void fixedColoursCarryTheirValues()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(QColor, onLight);
+        QFETCH(QColor, onDark);
+        const QPalette before = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        ThemeColors colors;
+        for (const auto& [theme, expected] :
+             {std::pair{QByteArray("light"), onLight}, std::pair{QByteArray("dark_slate"), onDark}}) {
+            velomira::config::applyTheme(*qApp, theme);
+            const QColor value = colors.property(role.constData()).value<QColor>();
+            const auto near = [](float a, float b) { return std::abs(a - b) < 0.003f; };
+            QVERIFY2(near(value.redF(), expected.redF()) && near(value.greenF(), expected.greenF())
+                         && near(value.blueF(), expected.blueF()) && near(value.alphaF(), expected.alphaF()),
+                     qPrintable(QStringLiteral("%1 on %2: %3, not %4")
+                                    .arg(QString::fromLatin1(role), QString::fromLatin1(theme),
+                                         value.name(QColor::HexArgb), expected.name(QColor::HexArgb))));
+        }
+    }
+
     // Links, visited or not, read on every theme's window, base and alternate
     // base colours;
     // a theme's own link colour that already reads is kept as it is.
@@ -588,6 +686,15 @@ private slots:
              false,
              0.11,
              0.11},
+            {"dropdown's chevron",
+             "PrefComboBox { objectName: 'probe'; width: 220; model: ['a']; scale: 6 }",
+             "probe.indicator",
+             {},
+             "ink",
+             false,
+             0.55,
+             0.55,
+             {0.5, -0.4}},
             {"quiet button",
              "SettingsButton { objectName: 'probe'; text: 'x'; width: 140 }",
              "probe.background",

@@ -5,6 +5,7 @@
 #include "config/activitymetrics.h"
 #include "config/measure.h"
 #include "config/velomirasettings.h"
+#include "model/reallifevideo.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/hud/ridehudcontrol.h"
@@ -41,8 +42,21 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
         control->setShowTransparentProfile(!docked);
 
-        auto* figures = new velomira::test::RideFigures(owner);
+        // A 30 km climb of 1290 m, ridden 12.3 km of: the distance and the
+        // climb to go read what is left of its course.
+        using namespace velomira::model;
+        std::vector<ProfileEntry> entries;
+        for (int km = 0; km <= 30; ++km)
+            entries.emplace_back(km * 1000.0, 4.3, 400.0 + km * 43.0);
+        const Course course = Course::createCompleteDistanceCourse(QStringLiteral("Full"), 30000.0);
+        const RealLifeVideo climb(
+            RealLifeVideoDetails("climb.gpx", QStringLiteral("Demo climb"), "", RealLifeVideoFileType::GPX),
+            {VideoInformation()}, {course}, {DistanceMappingEntry(0.0, 0, 1.0)}, Profile(ProfileType::SLOPE, entries),
+            {}, {}, {});
+        auto* figures =
+            new velomira::test::RideFigures(RideStartModel::forSimModeRide(climb, course, {}, false, 0, false), owner);
         auto* metrics = figures->metrics();
+        metrics->setDistanceOnTrack(12346);
         metrics->speedMeasure()->setCurrentValue(9.2);
         metrics->powerMeasure()->setCurrentValue(workout ? 190 : 214);
         metrics->cadenceMeasure()->setCurrentValue(workout ? 79 : 88);
@@ -52,7 +66,7 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         metrics->setRideTime(QTime(0, 42, 17));
         figures->setDistanceTravelled(12346);
         metrics->setSlope(4.3);
-        metrics->setElevation(612);
+        metrics->setElevation(climb.profile().altitudeForDistance(12346));
         metrics->setRideDurationString(QStringLiteral("00:42:17"));
         metrics->setLapDurationString(QStringLiteral("00:12:05"));
         context->setContextProperty(QStringLiteral("hudMetrics"), metrics);

@@ -21,7 +21,14 @@ class RideFigures : public QObject
 {
 public:
     explicit RideFigures(QObject* parent = nullptr)
+        : RideFigures(velomira::model::RideStartModel(), parent)
+    {
+    }
+
+    // Over a ride and its course, whose length gives the distance to go.
+    RideFigures(const velomira::model::RideStartModel& startModel, QObject* parent)
         : QObject(parent)
+        , m_startModel(startModel)
         , m_cyclist(75, 8)
         , m_simulation(m_cyclist, velomira::model::Simulation::SimulationConfig(), m_startModel,
                        [] { return velomira::model::Simulation::TimestampType{}; })

@@ -187,10 +187,14 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsB
                                            QDate(2024, 5, 1), QUrl(), 4, 3600, false, 1, 4.0f, false, false,
                                            RealLifeVideoFileType::WEB, QUrl(), false, RideType::ROAD, 25.0);
         auto* ride = new velomira::ridudegui::RideWrapper(owner);
-        ride->setRlv(RealLifeVideo(details, {VideoInformation()},
-                                   {Course::createCompleteDistanceCourse(QStringLiteral("Full"), 12000.0)},
-                                   {DistanceMappingEntry(0.0, 0, 1.0)}, profile, {}, {}, {}));
-        auto* metrics = (new velomira::test::RideFigures(owner))->metrics();
+        const Course course = Course::createCompleteDistanceCourse(QStringLiteral("Full"), 12000.0);
+        const RealLifeVideo climb(details, {VideoInformation()}, {course}, {DistanceMappingEntry(0.0, 0, 1.0)}, profile,
+                                  {}, {}, {});
+        ride->setRlv(climb);
+        // Over the ride's course: 5.8 km to go.
+        auto* metrics =
+            (new velomira::test::RideFigures(RideStartModel::forSimModeRide(climb, course, {}, false, 0, false), owner))
+                ->metrics();
         metrics->setDistanceOnTrack(6200.0);
         metrics->setElevation(profile.altitudeForDistance(6200.0));
         setSceneProperty(context, QStringLiteral("rideWrapper"), ride);

@@ -304,7 +304,8 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
                                                         || shot == EndRunShot::EndedInWarmUp);
         const bool web =
             shot == EndRunShot::WebRated || shot == EndRunShot::PersonalBest || shot == EndRunShot::EndedInWarmUp;
-        velomira::model::RealLifeVideo ride = catalogueRide(false);
+        // A climb with its slopes, so that the profile shows its colours.
+        velomira::model::RealLifeVideo ride = climbWithItsSlopes();
         if (!web) {
             const velomira::model::RealLifeVideoDetails details("Col du Mont Blanc.gpx", "Col du Mont Blanc", "",
                                                                 velomira::model::RealLifeVideoFileType::GPX);
@@ -342,7 +343,7 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
                                                  .speed(4.0)
                                                  .distance(ridden * 4.0)
                                                  .distanceOnTrack(ridden * 4.0)
-                                                 .altitude(400 + ridden * 0.27)
+                                                 .altitude(ride.profile().altitudeForDistance(ridden * 4.0))
                                                  .build());
         }
         velomira::ridudegui::EndRunDialogServices services;

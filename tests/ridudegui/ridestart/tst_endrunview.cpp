@@ -4,7 +4,9 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/endrunfigures.h"
+#include "tests/ridudegui/reachable.h"
 #include "tests/ridudegui/ridestart/ridestartfixtures.h"
+#include "tests/ridudegui/ridestart/ridestartworld.h"
 #include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
@@ -584,6 +586,67 @@ private slots:
             if (atFourteen.at(i).second <= atTen.at(i).second)
                 kept << QStringLiteral("\"%1\" stays at %2 pt").arg(atTen.at(i).first).arg(atTen.at(i).second);
         QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char('\n'))));
+    }
+
+    // At the usual font and a rider's larger one, wide and narrow, each
+    // figure, line and button is in sight or behind the body's shown scroll
+    // bar: a line that wraps makes room for itself.
+    void everyLineCanBeReachedAtALargerFont_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("standings");
+        for (const double scale : {1.0, 1.4, 1.8})
+            for (const QSize size : {QSize(1180, 1000), QSize(1180, 860), QSize(760, 900)})
+                for (const bool standings : {false, true})
+                    QTest::addRow("font x%.1f, %dx%d%s", scale, size.width(), size.height(),
+                                  standings ? ", with standings" : "")
+                        << scale << size << standings;
+    }
+
+    void everyLineCanBeReachedAtALargerFont()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, size);
+        velomira::config::applyTheme(*qApp, "dark_slate");
+        const QFont usual = QApplication::font();
+        const auto restore = qScopeGuard([usual] { QApplication::setFont(usual); });
+        QFont font = usual;
+        font.setPointSizeF(usual.pointSizeF() * scale);
+        QApplication::setFont(font);
+        QFETCH(bool, standings);
+        // The back-end keeps a reference to its arguments. A web ride, with
+        // its rating row and its standings.
+        EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, true}));
+        if (standings)
+            arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
+                velomira::test::rideStartCatalogueRide(false),
+                velomira::model::Course::createCompleteDistanceCourse(QStringLiteral("Full ride"), 23400), {}, false, 0,
+                false);
+        View view(arguments, size);
+        if (standings) {
+            view.backend.setRating(4);
+            std::vector<velomira::model::ActivitySummary> earlier;
+            for (int i = 0; i < 8; ++i)
+                earlier.push_back(velomira::model::ActivitySummary::builder()
+                                      .riderName(QStringLiteral("Rider %1").arg(i))
+                                      .riderId(10 + i)
+                                      .rideDuration(std::chrono::seconds(500 + 20 * i))
+                                      .build());
+            view.backend.computeLeaderboardFromList(earlier);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        QTRY_VERIFY(!view.shown("detailItem").isEmpty());
+        // The details line to its last figure.
+        const QList<QQuickItem*> details = view.shown("detailItem");
+        QQuickItem* line = view.shown("detailsLine").value(0);
+        QVERIFY(line);
+        const QRectF lineArea = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        QQuickItem* last = details.last();
+        QVERIFY2(lineArea.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))),
+                 "the details line holds its last figure");
+        const QStringList problems = unreachableItems(view.view.rootObject());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // Tabbed to another button, the key hint names it and Return presses it:

@@ -1,8 +1,11 @@
 #include "ridudegui/ridestart/postridesummary.h"
 
+#include "generalgui/quantityprinter.h"
+#include "model/averagespeed.h"
 #include "model/unitconverter.h"
 #include "tests/support/testenvironment.h"
 
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -191,6 +194,49 @@ private slots:
         const PostRideSummary summary(summaryRideOf(points), 250, 80);
         QCOMPARE(summary.hasBalance(), !text.isEmpty());
         QCOMPARE(summary.avgBalanceText(), text);
+    }
+
+    // The average is the distance over the time ridden to the millisecond,
+    // the ride screen's own figure (291.41 m in 48.994 s: 13.3 mph, where the
+    // whole seconds alone made it 13.6).
+    void averageSpeedIsTheRideScreens_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<int>("milliseconds");
+        QTest::addColumn<QString>("average");
+        QTest::newRow("imperial, seconds not whole") << "Imperial" << 291.41 << 48994 << "13.3 mph";
+        QTest::newRow("metric, seconds not whole") << "Metric" << 291.41 << 48994 << "21.4 km/h";
+        QTest::newRow("metric, whole seconds") << "Metric" << 800.0 << 100000 << "28.8 km/h";
+        QTest::newRow("a second ridden") << "Metric" << 10.0 << 1000 << "36.0 km/h";
+    }
+
+    void averageSpeedIsTheRideScreens()
+    {
+        QFETCH(QString, units);
+        QFETCH(double, metres);
+        QFETCH(int, milliseconds);
+        QFETCH(QString, average);
+        QSettings().setValue("units", units);
+        velomira::model::UnitConverter::invalidateSystemCache();
+        const auto restore = qScopeGuard([] {
+            QSettings().setValue("units", "Metric");
+            velomira::model::UnitConverter::invalidateSystemCache();
+        });
+        ActivityFile activity("Col", "Full", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), true);
+        for (const auto& [ms, at] :
+             {std::pair<qint64, double>{0, 0.0}, {milliseconds / 2, metres / 2}, {milliseconds, metres}})
+            activity.addSample(
+                ActivitySample::builder(std::chrono::milliseconds(ms)).distance(at).altitude(100).speed(6.0).build());
+        const PostRideSummary summary(activity, 250, 75);
+        QCOMPARE(summary.avgSpeedText(), average);
+        // The ride screen's figure, as its average speed measure holds it.
+        velomira::generalgui::QuantityPrinter printer;
+        QCOMPARE(
+            summary.avgSpeedText(),
+            QStringLiteral("%1 %2").arg(printer.printSpeed(velomira::model::averageSpeed(metres, milliseconds), 1),
+                                        printer.unitString(velomira::model::quantities::Speed,
+                                                           velomira::generalgui::QuantityPrinter::LowPrecision, 0)));
     }
 
     void emptyActivity()

@@ -1,6 +1,7 @@
 #include "config/themes.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/quickitems.h"
+#include "tests/ridudegui/reachable.h"
 #include "tests/ridudegui/ridestart/ridestartworld.h"
 #include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/layout/layoutcheck.h"
@@ -187,6 +188,54 @@ private slots:
         QQuickItem* time = page.find("coachRideTime");
         QTRY_VERIFY(time->isVisible());
         QCOMPARE(time->property("text").toString(), page.backend->pacerEstimatedRideTimeText().trimmed());
+    }
+
+    // However small the window, each line and button of the course card and
+    // of the open tab is in sight or behind the page's shown scroll bar, and
+    // stands inside its card.
+    void everyLineAndButtonCanBeReached_data()
+    {
+        QTest::addColumn<RideStartShot>("shot");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1100, 500), QSize(1280, 720)}) {
+            QTest::addRow("workout %dx%d", size.width(), size.height())
+                << RideStartShot::Workout << "workoutTab" << size;
+            QTest::addRow("coach %dx%d", size.width(), size.height()) << RideStartShot::CoachOn << "coachTab" << size;
+        }
+    }
+
+    void everyLineAndButtonCanBeReached()
+    {
+        QFETCH(RideStartShot, shot);
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        velomira::config::applyTheme(*qApp, "dark_carbon");
+        Page page(shot, size);
+        QVERIFY(QTest::qWaitForWindowExposed(&page.view));
+        QVERIFY(QMetaObject::invokeMethod(page.find(qPrintable(tab)), "clicked"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.backend->estimatedRideTimeText().isEmpty(), 10000);
+        QQuickItem* panel = page.find("workoutTabPanel");
+        QVERIFY(panel);
+        const QString shown =
+            tab == QLatin1String("workoutTab") ? QStringLiteral("clearWorkout") : QStringLiteral("coachRideTime");
+        QTRY_VERIFY(page.find(qPrintable(shown))->isVisible());
+        QStringList problems = unreachableItems(page.view.rootObject());
+        const QRectF card = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const std::function<void(QQuickItem*)> inCard = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if ((item->inherits("QQuickText") || item->inherits("QQuickAbstractButton")) && item->width() > 0
+                && !card.contains(
+                    item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(1, 1, -1, -1)))
+                problems << QStringLiteral("%1 leaves the tab's card")
+                                .arg(item->objectName().isEmpty() ? item->property("text").toString()
+                                                                  : item->objectName());
+            for (QQuickItem* child : item->childItems())
+                inCard(child);
+        };
+        inCard(panel);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
 private:

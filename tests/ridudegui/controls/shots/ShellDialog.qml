@@ -9,6 +9,10 @@ CataloguePage {
     pad: 0
     width: 640
     height: Math.max(360, card.height + 80)
+    // Drawn once the window has the focus, as a rider's window has it when a
+    // box opens: the default button then wears the accent.
+    readonly property bool shotReady: Window.active
+    Component.onCompleted: Qt.callLater(() => { if (page.Window.window) page.Window.window.requestActivate() })
 
     Item {
         objectName: "overlayContent"
