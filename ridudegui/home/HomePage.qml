@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
 import velomira
+import "PixelShares.js" as PixelShares
 
 // The Home section: the hero ride, notices, the rider's progress and
 // training, news, ride tiles, challenges and recent rides; one news post
@@ -559,7 +560,10 @@ Rectangle {
                                 font.pointSize: ThemeColors.fontLead
                             }
                         }
-                        RowLayout {
+                        // Rows a Repeater makes stand in a positioner, never straight in a
+                        // layout: this Qt's layouts keep a dropped row until their next polish,
+                        // and a new width before it arranges the row after it has gone.
+                        Row {
                             objectName: "heroFacts"
                             Layout.topMargin: 14
                             spacing: 34
@@ -1033,15 +1037,24 @@ Rectangle {
                         actionExternal: true
                         onActionTriggered: page.home.openUrl(VelomiraWebsite.link("/news"))
                     }
-                    GridLayout {
+                    // In a positioner, as the hero's facts are.
+                    Grid {
                         objectName: "postGrid"
                         Layout.fillWidth: true
+                        width: parent ? parent.width : 0
                         columns: page.wide ? 3 : 2
                         columnSpacing: 20
                         rowSpacing: 20
+                        function cellWidth(i) { return PixelShares.cellWidth(width, Math.min(columns, postTiles.count), columnSpacing, i % columns) }
                         Repeater {
+                            id: postTiles
                             model: page.posts
-                            PostTile { tileWidth: page.tileWidth(content.width, page.wide ? 3 : 2, page.posts.length, 20) }
+                            PostTile {
+                                required property int index
+                                readonly property var grid: parent
+                                tileWidth: page.tileWidth(content.width, page.wide ? 3 : 2, page.posts.length, 20)
+                                width: grid ? grid.cellWidth(index) : 0
+                            }
                         }
                     }
                 }
@@ -1060,14 +1073,23 @@ Rectangle {
                                     ? qsTr("All %n scheduled ride(s)", "", page.home.scheduledCount) : ""
                         onActionTriggered: page.ridesRequested("scheduled")
                     }
-                    GridLayout {
+                    Grid {
+                        objectName: "upNextGrid"
                         Layout.fillWidth: true
+                        width: parent ? parent.width : 0
                         columns: page.cardColumns
                         columnSpacing: 20
                         rowSpacing: 20
+                        function cellWidth(i) { return PixelShares.cellWidth(width, Math.min(columns, upNextTiles.count), columnSpacing, i % columns) }
                         Repeater {
+                            id: upNextTiles
                             model: page.upNext
-                            RideTile { tileWidth: page.tileWidth(content.width, page.cardColumns, page.upNext.length, 20) }
+                            RideTile {
+                                required property int index
+                                readonly property var grid: parent
+                                tileWidth: page.tileWidth(content.width, page.cardColumns, page.upNext.length, 20)
+                                width: grid ? grid.cellWidth(index) : 0
+                            }
                         }
                     }
                 }
@@ -1089,105 +1111,114 @@ Rectangle {
                         title: qsTr("Your challenges")
                         actionText: qsTr("All challenges")
                         onActionTriggered: page.challengesRequested(0)
-                        Repeater {
-                            model: page.challenges
-                            ColumnLayout {
-                                id: challengeRow
-                                required property var modelData
-                                required property int index
-                                readonly property bool badge: modelData.hasBadge === true
-                                Layout.fillWidth: true
-                                spacing: 0
-                                Rectangle {
-                                    Layout.fillWidth: true
-                                    Layout.bottomMargin: 12
-                                    visible: challengeRow.index > 0
-                                    implicitHeight: 1
-                                    color: ThemeColors.hairline
-                                }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 16
-                                    // Challenge artwork is drawn for a white ground.
+                        // In a positioner, as the hero's facts are. It takes its layout's width
+                        // itself: a layout passes over an item without height, and rows as wide
+                        // as their positioner give it none before.
+                        Column {
+                            objectName: "challengeRows"
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            spacing: 10
+                            Repeater {
+                                model: page.challenges
+                                ColumnLayout {
+                                    id: challengeRow
+                                    required property var modelData
+                                    required property int index
+                                    readonly property bool badge: modelData.hasBadge === true
+                                    width: parent ? parent.width : 0
+                                    spacing: 0
                                     Rectangle {
-                                        implicitWidth: 56
-                                        implicitHeight: 56
-                                        radius: 12
-                                        color: "white"
-                                        HomeImage {
-                                            anchors.fill: parent
-                                            anchors.margins: 6
-                                            url: challengeRow.modelData.imageUrl || ""
-                                            fillMode: Image.PreserveAspectFit
-                                            color: "transparent"
-                                            placeholderGround: "white"
-                                        }
-                                    }
-                                    ColumnLayout {
                                         Layout.fillWidth: true
-                                        spacing: 6
-                                        Label {
-                                            id: challengeName
-                                            objectName: "challengeName"
-                                            signal clicked()
-                                            onClicked: page.challengesRequested(challengeRow.modelData.challengeID)
-                                            Layout.fillWidth: true
-                                            text: challengeRow.modelData.name || ""
-                                            textFormat: Text.PlainText
-                                            color: pal.windowText
-                                            font.weight: Font.DemiBold
-                                            font.pointSize: ThemeColors.fontCallout
-                                            elide: Text.ElideRight
-                                            Accessible.role: Accessible.Link
-                                            Accessible.name: text
-                                            activeFocusOnTab: true
-                                            Keys.onPressed: (event) => {
-                                                if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return
-                                                        && event.key !== Qt.Key_Enter)
-                                                    return
-                                                event.accepted = true
-                                                if (!event.isAutoRepeat)
-                                                    challengeName.clicked()
-                                            }
-                                            FocusRing { shown: challengeName.activeFocus; controlRadius: 4 }
-                                            MouseArea {
+                                        Layout.bottomMargin: 12
+                                        visible: challengeRow.index > 0
+                                        implicitHeight: 1
+                                        color: ThemeColors.hairline
+                                    }
+                                    RowLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 16
+                                        // Challenge artwork is drawn for a white ground.
+                                        Rectangle {
+                                            implicitWidth: 56
+                                            implicitHeight: 56
+                                            radius: 12
+                                            color: "white"
+                                            HomeImage {
                                                 anchors.fill: parent
-                                                cursorShape: Qt.PointingHandCursor
-                                                onClicked: challengeName.clicked()
+                                                anchors.margins: 6
+                                                url: challengeRow.modelData.imageUrl || ""
+                                                fillMode: Image.PreserveAspectFit
+                                                color: "transparent"
+                                                placeholderGround: "white"
                                             }
                                         }
-                                        ProgressStrip {
+                                        ColumnLayout {
                                             Layout.fillWidth: true
-                                            progress: page.fraction(challengeRow.modelData)
-                                            fillColor: challengeRow.badge ? ThemeColors.success : pal.highlight
-                                        }
-                                        RowLayout {
-                                            Layout.fillWidth: true
+                                            spacing: 6
                                             Label {
-                                                objectName: "challengeRides"
+                                                id: challengeName
+                                                objectName: "challengeName"
+                                                signal clicked()
+                                                onClicked: page.challengesRequested(challengeRow.modelData.challengeID)
                                                 Layout.fillWidth: true
-                                                text: challengeRow.badge ? qsTr("\u2713 Badge earned")
-                                                                         : qsTr("%1 of %n ride(s)", "", challengeRow.modelData.totalRides || 0)
-                                                                                                 .arg(challengeRow.modelData.doneRides || 0)
+                                                text: challengeRow.modelData.name || ""
                                                 textFormat: Text.PlainText
-                                                color: challengeRow.badge ? ThemeColors.successText : ThemeColors.mutedText
-                                                font.pointSize: ThemeColors.fontSmall
+                                                color: pal.windowText
+                                                font.weight: Font.DemiBold
+                                                font.pointSize: ThemeColors.fontCallout
                                                 elide: Text.ElideRight
+                                                Accessible.role: Accessible.Link
+                                                Accessible.name: text
+                                                activeFocusOnTab: true
+                                                Keys.onPressed: (event) => {
+                                                    if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return
+                                                            && event.key !== Qt.Key_Enter)
+                                                        return
+                                                    event.accepted = true
+                                                    if (!event.isAutoRepeat)
+                                                        challengeName.clicked()
+                                                }
+                                                FocusRing { shown: challengeName.activeFocus; controlRadius: 4 }
+                                                MouseArea {
+                                                    anchors.fill: parent
+                                                    cursorShape: Qt.PointingHandCursor
+                                                    onClicked: challengeName.clicked()
+                                                }
                                             }
-                                            // The back-end sends -1 when the service did not say.
-                                            Label {
-                                                objectName: "challengeDaysLeft"
-                                                readonly property int days: Number(challengeRow.modelData.daysLeft) || 0
-                                                visible: days >= 0
-                                                text: qsTr("%n day(s) left", "", days)
-                                                textFormat: Text.PlainText
-                                                color: ThemeColors.mutedText
-                                                font.pointSize: ThemeColors.fontSmall
+                                            ProgressStrip {
+                                                Layout.fillWidth: true
+                                                progress: page.fraction(challengeRow.modelData)
+                                                fillColor: challengeRow.badge ? ThemeColors.success : pal.highlight
+                                            }
+                                            RowLayout {
+                                                Layout.fillWidth: true
+                                                Label {
+                                                    objectName: "challengeRides"
+                                                    Layout.fillWidth: true
+                                                    text: challengeRow.badge ? qsTr("\u2713 Badge earned")
+                                                                             : qsTr("%1 of %n ride(s)", "", challengeRow.modelData.totalRides || 0)
+                                                                                                     .arg(challengeRow.modelData.doneRides || 0)
+                                                    textFormat: Text.PlainText
+                                                    color: challengeRow.badge ? ThemeColors.successText : ThemeColors.mutedText
+                                                    font.pointSize: ThemeColors.fontSmall
+                                                    elide: Text.ElideRight
+                                                }
+                                                // The back-end sends -1 when the service did not say.
+                                                Label {
+                                                    objectName: "challengeDaysLeft"
+                                                    readonly property int days: Number(challengeRow.modelData.daysLeft) || 0
+                                                    visible: days >= 0
+                                                    text: qsTr("%n day(s) left", "", days)
+                                                    textFormat: Text.PlainText
+                                                    color: ThemeColors.mutedText
+                                                    font.pointSize: ThemeColors.fontSmall
+                                                }
                                             }
                                         }
                                     }
+                                    Item { implicitHeight: 12 }
                                 }
-                                Item { implicitHeight: 12 }
                             }
                         }
                     }
@@ -1202,82 +1233,89 @@ Rectangle {
                         actionText: qsTr("All activities")
                         actionExternal: true
                         onActionTriggered: page.home.openUrl(VelomiraWebsite.link("/user_rides"))
-                        Repeater {
-                            model: page.recentRides
-                            ColumnLayout {
-                                id: recentRow
-                                required property var modelData
-                                required property int index
-                                readonly property bool rings: String(modelData.ringsText || "") !== ""
-                                Layout.fillWidth: true
-                                spacing: 0
-                                Rectangle {
-                                    Layout.fillWidth: true
-                                    Layout.bottomMargin: 12
-                                    visible: recentRow.index > 0
-                                    implicitHeight: 1
-                                    color: ThemeColors.hairline
-                                }
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 14
-                                    HomeImage {
-                                        Layout.preferredWidth: 84
-                                        Layout.preferredHeight: 56
-                                        cornerRadius: 10
-                                        url: recentRow.modelData.imageUrl || ""
-                                    }
-                                    ColumnLayout {
+                        // In a positioner, as the challenges are.
+                        Column {
+                            objectName: "recentRows"
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            spacing: 10
+                            Repeater {
+                                model: page.recentRides
+                                ColumnLayout {
+                                    id: recentRow
+                                    required property var modelData
+                                    required property int index
+                                    readonly property bool rings: String(modelData.ringsText || "") !== ""
+                                    width: parent ? parent.width : 0
+                                    spacing: 0
+                                    Rectangle {
                                         Layout.fillWidth: true
-                                        Layout.minimumWidth: 0
-                                        spacing: 3
-                                        Label {
-                                            Layout.fillWidth: true
-                                            text: recentRow.modelData.rideName || ""
-                                            textFormat: Text.PlainText
-                                            color: pal.windowText
-                                            font.weight: Font.DemiBold
-                                            elide: Text.ElideRight
+                                        Layout.bottomMargin: 12
+                                        visible: recentRow.index > 0
+                                        implicitHeight: 1
+                                        color: ThemeColors.hairline
+                                    }
+                                    RowLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 14
+                                        HomeImage {
+                                            Layout.preferredWidth: 84
+                                            Layout.preferredHeight: 56
+                                            cornerRadius: 10
+                                            url: recentRow.modelData.imageUrl || ""
                                         }
-                                        Label {
+                                        ColumnLayout {
                                             Layout.fillWidth: true
-                                            text: [recentRow.modelData.dateText || "", recentRow.modelData.durationText || "",
-                                                   recentRow.modelData.distanceText || "", recentRow.modelData.elevationText || ""].join(page.separator)
-                                                  + ((Number(recentRow.modelData.avgPwr) || 0) > 0
-                                                     ? page.separator + QuantityTexts.power(Number(recentRow.modelData.avgPwr)) : "")
-                                            textFormat: Text.PlainText
-                                            color: ThemeColors.mutedText
-                                            font.pointSize: ThemeColors.fontSmall
-                                            // A second line beside the picture's height, before any figure is cut.
-                                            wrapMode: Text.Wrap
-                                            maximumLineCount: 2
-                                            elide: Text.ElideRight
+                                            Layout.minimumWidth: 0
+                                            spacing: 3
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: recentRow.modelData.rideName || ""
+                                                textFormat: Text.PlainText
+                                                color: pal.windowText
+                                                font.weight: Font.DemiBold
+                                                elide: Text.ElideRight
+                                            }
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: [recentRow.modelData.dateText || "", recentRow.modelData.durationText || "",
+                                                       recentRow.modelData.distanceText || "", recentRow.modelData.elevationText || ""].join(page.separator)
+                                                      + ((Number(recentRow.modelData.avgPwr) || 0) > 0
+                                                         ? page.separator + QuantityTexts.power(Number(recentRow.modelData.avgPwr)) : "")
+                                                textFormat: Text.PlainText
+                                                color: ThemeColors.mutedText
+                                                font.pointSize: ThemeColors.fontSmall
+                                                // A second line beside the picture's height, before any figure is cut.
+                                                wrapMode: Text.Wrap
+                                                maximumLineCount: 2
+                                                elide: Text.ElideRight
+                                            }
+                                        }
+                                        DifficultyPill {
+                                            uniform: false
+                                            pillText: recentRow.rings ? recentRow.modelData.ringsText : (recentRow.modelData.difficultyText || "")
+                                            pillColor: recentRow.rings ? (recentRow.modelData.ringsColor || "") : (recentRow.modelData.difficultyColor || "")
+                                            pillTextColor: recentRow.rings ? (recentRow.modelData.ringsTextColor || "white") : "white"
+                                            HoverHandler { id: ringsHover; enabled: recentRow.rings }
+                                            ToolTip.visible: recentRow.rings && ringsHover.hovered && String(recentRow.modelData.ringsTierText || "") !== ""
+                                            ToolTip.delay: 400
+                                            ToolTip.text: recentRow.modelData.ringsTierText || ""
+                                        }
+                                        RideFlagButton {
+                                            kind: "website"
+                                            size: 24
+                                            offColor: pal.windowText
+                                            visible: String(recentRow.modelData.activityUrl || "") !== ""
+                                            onClicked: page.home.openUrl(recentRow.modelData.activityUrl)
+                                        }
+                                        PrimaryButton {
+                                            objectName: "rideAgainButton"
+                                            text: qsTr("Ride again")
+                                            onClicked: if (page.home) page.home.rideAgain(recentRow.modelData.rideID)
                                         }
                                     }
-                                    DifficultyPill {
-                                        uniform: false
-                                        pillText: recentRow.rings ? recentRow.modelData.ringsText : (recentRow.modelData.difficultyText || "")
-                                        pillColor: recentRow.rings ? (recentRow.modelData.ringsColor || "") : (recentRow.modelData.difficultyColor || "")
-                                        pillTextColor: recentRow.rings ? (recentRow.modelData.ringsTextColor || "white") : "white"
-                                        HoverHandler { id: ringsHover; enabled: recentRow.rings }
-                                        ToolTip.visible: recentRow.rings && ringsHover.hovered && String(recentRow.modelData.ringsTierText || "") !== ""
-                                        ToolTip.delay: 400
-                                        ToolTip.text: recentRow.modelData.ringsTierText || ""
-                                    }
-                                    RideFlagButton {
-                                        kind: "website"
-                                        size: 24
-                                        offColor: pal.windowText
-                                        visible: String(recentRow.modelData.activityUrl || "") !== ""
-                                        onClicked: page.home.openUrl(recentRow.modelData.activityUrl)
-                                    }
-                                    PrimaryButton {
-                                        objectName: "rideAgainButton"
-                                        text: qsTr("Ride again")
-                                        onClicked: if (page.home) page.home.rideAgain(recentRow.modelData.rideID)
-                                    }
+                                    Item { implicitHeight: 12 }
                                 }
-                                Item { implicitHeight: 12 }
                             }
                         }
                     }
@@ -1296,14 +1334,23 @@ Rectangle {
                         actionText: qsTr("Show all")
                         onActionTriggered: page.ridesRequested("topRated")
                     }
-                    GridLayout {
+                    Grid {
+                        objectName: "topRatedGrid"
                         Layout.fillWidth: true
+                        width: parent ? parent.width : 0
                         columns: page.cardColumns
                         columnSpacing: 20
                         rowSpacing: 20
+                        function cellWidth(i) { return PixelShares.cellWidth(width, Math.min(columns, topRatedTiles.count), columnSpacing, i % columns) }
                         Repeater {
+                            id: topRatedTiles
                             model: page.topRatedCards
-                            RideTile { tileWidth: page.tileWidth(content.width, page.cardColumns, page.topRatedCards.length, 20) }
+                            RideTile {
+                                required property int index
+                                readonly property var grid: parent
+                                tileWidth: page.tileWidth(content.width, page.cardColumns, page.topRatedCards.length, 20)
+                                width: grid ? grid.cellWidth(index) : 0
+                            }
                         }
                     }
                 }

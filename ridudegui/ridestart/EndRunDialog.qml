@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "PixelShares.js" as PixelShares
 
 // The end of a ride: what the dialog asks, the ride's figures, its best
 // efforts and time in power zones, and what becomes of the ride.
@@ -234,13 +235,21 @@ DialogSheet {
         Layout.fillWidth: true
         spacing: 14
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.rule }
-        GridLayout {
+        // Rows a Repeater makes stand in a positioner, never straight in a layout:
+        // this Qt's layouts keep a dropped row until their next polish, and a new
+        // width before it arranges the row after it has gone.
+        // It takes its layout's width itself: a layout passes over an item
+        // without height, and rows as wide as their positioner give it none before.
+        Grid {
             id: tiles
+            objectName: "bigNumberTiles"
             readonly property int count: root.m ? root.m.bigNumbers.length : 0
             Layout.fillWidth: true
+            width: parent ? parent.width : 0
             columns: Math.max(1, root.wide ? count : Math.min(3, count))
             columnSpacing: 0
             rowSpacing: 14
+            function cellWidth(i) { return PixelShares.cellWidth(width, columns, 0, i % columns) }
             Repeater {
                 model: root.m ? root.m.bigNumbers : []
                 delegate: Item {
@@ -249,10 +258,8 @@ DialogSheet {
                     required property int index
                     readonly property bool firstOfRow: tile.index % tiles.columns === 0
                     objectName: "bigNumber"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.minimumWidth: 0
-                    Layout.alignment: Qt.AlignTop
+                    readonly property var grid: parent
+                    width: grid ? grid.cellWidth(tile.index) : 0
                     implicitHeight: stat.implicitHeight
                     Rectangle {
                         visible: !tile.firstOfRow
@@ -331,19 +338,25 @@ DialogSheet {
                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"
                 }
-                RowLayout {
+                // In a positioner, as the big numbers are; the tiles share the width.
+                Row {
+                    objectName: "bestEffortTiles"
                     visible: root.s ? root.s.hasPeakPower : false
                     Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     Layout.topMargin: 4
                     spacing: 10
+                    function cellWidth(i) { return PixelShares.cellWidth(width, bestTiles.count, spacing, i) }
                     Repeater {
+                        id: bestTiles
                         model: root.m ? root.m.bestEfforts : []
                         delegate: Rectangle {
                             id: bestTile
                             required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            Layout.minimumWidth: 0
+                            required property int index
+                            readonly property var row: parent
+                            width: row ? row.cellWidth(bestTile.index) : 0
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                             implicitHeight: bestNumber.implicitHeight + 18
                             radius: 10
                             color: ThemeColors.tile
@@ -386,45 +399,54 @@ DialogSheet {
                     anchors.margins: 14
                     spacing: 10
                     CardTitle { text: qsTr("Time in power zones") }
-                    Repeater {
-                        model: root.s ? root.s.powerZones : []
-                        delegate: RowLayout {
-                            id: zoneRow
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 8
-                            Label {
-                                text: zoneRow.modelData.label
-                                color: ThemeColors.mutedText
-                                font.pointSize: ThemeColors.fontCaption
-                                Layout.preferredWidth: Math.max(26, implicitWidth)
-                            }
-                            Rectangle {
-                                Layout.fillWidth: true
-                                height: 9
-                                radius: 4.5
-                                color: ThemeColors.zoneTrack
-                                Rectangle {
-                                    visible: zoneRow.modelData.fraction > 0
-                                    width: parent.width * Math.max(0, zoneRow.modelData.fraction)
-                                    height: parent.height
-                                    radius: 4.5
-                                    color: zoneRow.modelData.color
+                    // In a positioner, as the best efforts are.
+                    Column {
+                        objectName: "powerZoneRows"
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        visible: zoneRows.count > 0
+                        spacing: 10
+                        Repeater {
+                            id: zoneRows
+                            model: root.s ? root.s.powerZones : []
+                            delegate: RowLayout {
+                                id: zoneRow
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                spacing: 8
+                                Label {
+                                    text: zoneRow.modelData.label
+                                    color: ThemeColors.mutedText
+                                    font.pointSize: ThemeColors.fontCaption
+                                    Layout.preferredWidth: Math.max(26, implicitWidth)
                                 }
-                            }
-                            Label {
-                                text: zoneRow.modelData.timeText
-                                color: ThemeColors.ink
-                                font.pointSize: ThemeColors.fontCaption
-                                horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: Math.max(56, implicitWidth)
-                            }
-                            Label {
-                                text: zoneRow.modelData.percentText
-                                color: ThemeColors.faintText
-                                font.pointSize: ThemeColors.fontCaption
-                                horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: Math.max(38, implicitWidth)
+                                Rectangle {
+                                    Layout.fillWidth: true
+                                    height: 9
+                                    radius: 4.5
+                                    color: ThemeColors.zoneTrack
+                                    Rectangle {
+                                        visible: zoneRow.modelData.fraction > 0
+                                        width: parent.width * Math.max(0, zoneRow.modelData.fraction)
+                                        height: parent.height
+                                        radius: 4.5
+                                        color: zoneRow.modelData.color
+                                    }
+                                }
+                                Label {
+                                    text: zoneRow.modelData.timeText
+                                    color: ThemeColors.ink
+                                    font.pointSize: ThemeColors.fontCaption
+                                    horizontalAlignment: Text.AlignRight
+                                    Layout.preferredWidth: Math.max(56, implicitWidth)
+                                }
+                                Label {
+                                    text: zoneRow.modelData.percentText
+                                    color: ThemeColors.faintText
+                                    font.pointSize: ThemeColors.fontCaption
+                                    horizontalAlignment: Text.AlignRight
+                                    Layout.preferredWidth: Math.max(38, implicitWidth)
+                                }
                             }
                         }
                     }
@@ -460,41 +482,50 @@ DialogSheet {
                         color: ThemeColors.mutedText
                         font.pointSize: ThemeColors.fontCaption
                     }
-                    Repeater {
-                        model: root.m && root.m.hasStandingsList ? root.m.standings : []
-                        delegate: RowLayout {
-                            id: standingRow
-                            required property var modelData
-                            readonly property color rowColor: standingRow.modelData.isMe ? root.goldText : ThemeColors.ink
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: Math.max(28, implicitHeight)
-                            spacing: 10
-                            Label {
-                                text: standingRow.modelData.rank
-                                color: standingRow.modelData.isMe ? root.goldText : ThemeColors.faintText
-                                font.pointSize: ThemeColors.fontBody
-                                Layout.preferredWidth: Math.max(28, implicitWidth)
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: standingRow.modelData.name
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                color: standingRow.rowColor
-                                font.pointSize: ThemeColors.fontBody
-                                font.weight: standingRow.modelData.isMe ? Font.DemiBold : Font.Normal
-                            }
-                            Label {
-                                text: standingRow.modelData.timeText
-                                color: standingRow.rowColor
-                                font.pointSize: ThemeColors.fontBody
-                            }
-                            Label {
-                                text: standingRow.modelData.gapText
-                                color: ThemeColors.faintText
-                                font.pointSize: ThemeColors.fontCaption
-                                horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: Math.max(64, implicitWidth)
+                    // In a positioner, as the best efforts are.
+                    Column {
+                        objectName: "standingRowsColumn"
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        visible: standingRows.count > 0
+                        spacing: 8
+                        Repeater {
+                            id: standingRows
+                            model: root.m && root.m.hasStandingsList ? root.m.standings : []
+                            delegate: RowLayout {
+                                id: standingRow
+                                required property var modelData
+                                readonly property color rowColor: standingRow.modelData.isMe ? root.goldText : ThemeColors.ink
+                                width: parent ? parent.width : 0
+                                height: Math.max(28, implicitHeight)
+                                spacing: 10
+                                Label {
+                                    text: standingRow.modelData.rank
+                                    color: standingRow.modelData.isMe ? root.goldText : ThemeColors.faintText
+                                    font.pointSize: ThemeColors.fontBody
+                                    Layout.preferredWidth: Math.max(28, implicitWidth)
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: standingRow.modelData.name
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    color: standingRow.rowColor
+                                    font.pointSize: ThemeColors.fontBody
+                                    font.weight: standingRow.modelData.isMe ? Font.DemiBold : Font.Normal
+                                }
+                                Label {
+                                    text: standingRow.modelData.timeText
+                                    color: standingRow.rowColor
+                                    font.pointSize: ThemeColors.fontBody
+                                }
+                                Label {
+                                    text: standingRow.modelData.gapText
+                                    color: ThemeColors.faintText
+                                    font.pointSize: ThemeColors.fontCaption
+                                    horizontalAlignment: Text.AlignRight
+                                    Layout.preferredWidth: Math.max(64, implicitWidth)
+                                }
                             }
                         }
                     }

@@ -157,45 +157,55 @@ Rectangle {
                         color: ThemeColors.mutedText
                         text: qsTr("Velomira is built with the following components, each used under its own licence. Follow a link for the full licence text.")
                     }
-                    Repeater {
-                        model: root.components
-                        delegate: Item {
-                            id: componentRow
-                            required property var modelData
-                            required property int index
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 44
+                    // Rows a Repeater makes stand in a positioner, never straight in a layout:
+                    // this Qt's layouts keep a dropped row until their next polish, and a new
+                    // width before it arranges the row after it has gone.
+                    // It takes its layout's width itself: a layout passes over an item
+                    // without height, and rows as wide as their positioner give it none before.
+                    Column {
+                        objectName: "componentRows"
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        Repeater {
+                            model: root.components
+                            delegate: Item {
+                                id: componentRow
+                                required property var modelData
+                                required property int index
+                                width: parent ? parent.width : 0
+                                height: 44
 
-                            RowLayout {
-                                anchors.fill: parent
-                                spacing: 12
-                                Label {
-                                    Layout.preferredWidth: 110
-                                    text: componentRow.modelData.name
-                                    font.weight: Font.DemiBold
-                                    color: pal.windowText
+                                RowLayout {
+                                    anchors.fill: parent
+                                    spacing: 12
+                                    Label {
+                                        Layout.preferredWidth: 110
+                                        text: componentRow.modelData.name
+                                        font.weight: Font.DemiBold
+                                        color: pal.windowText
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        elide: Text.ElideRight
+                                        color: ThemeColors.mutedText
+                                        text: componentRow.modelData.note === "" ? componentRow.modelData.use
+                                              : componentRow.modelData.use + " (" + componentRow.modelData.note + ")"
+                                    }
+                                    Label {
+                                        textFormat: Text.RichText
+                                        text: root.linkHtml(componentRow.modelData.url, componentRow.modelData.licence)
+                                        onLinkActivated: function (link) { ExternalLinks.open(link) }
+                                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                    }
                                 }
-                                Label {
-                                    Layout.fillWidth: true
-                                    elide: Text.ElideRight
-                                    color: ThemeColors.mutedText
-                                    text: componentRow.modelData.note === "" ? componentRow.modelData.use
-                                          : componentRow.modelData.use + " (" + componentRow.modelData.note + ")"
+                                Rectangle {
+                                    visible: componentRow.index < root.components.length - 1
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    height: 1
+                                    color: ThemeColors.hairline
                                 }
-                                Label {
-                                    textFormat: Text.RichText
-                                    text: root.linkHtml(componentRow.modelData.url, componentRow.modelData.licence)
-                                    onLinkActivated: function (link) { ExternalLinks.open(link) }
-                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                                }
-                            }
-                            Rectangle {
-                                visible: componentRow.index < root.components.length - 1
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.bottom: parent.bottom
-                                height: 1
-                                color: ThemeColors.hairline
                             }
                         }
                     }

@@ -167,51 +167,64 @@ Rectangle {
                             color: pal.windowText
                         }
 
-                        Repeater {
-                            model: page.panes
+                        // Rows a Repeater makes stand in a positioner, never straight in a layout:
+                        // this Qt's layouts keep a dropped row until their next polish, and a new
+                        // width before it arranges the row after it has gone.
+                        // It takes its layout's width itself: a layout passes over an item
+                        // without height, and rows as wide as their positioner give it none before.
+                        Column {
+                            objectName: "paneEntries"
+                            Layout.fillWidth: true
+                            width: parent ? parent.width : 0
+                            visible: paneEntries.count > 0
+                            spacing: 2
+                            Repeater {
+                                id: paneEntries
+                                model: page.panes
 
-                            delegate: Item {
-                                id: entry
-                                required property var modelData
-                                required property int index
-                                readonly property bool selected: index === page.currentIndex
-                                objectName: "paneEntry_" + modelData.key
-                                Layout.fillWidth: true
-                                implicitHeight: entryLabel.implicitHeight + 20
+                                delegate: Item {
+                                    id: entry
+                                    required property var modelData
+                                    required property int index
+                                    readonly property bool selected: index === page.currentIndex
+                                    objectName: "paneEntry_" + modelData.key
+                                    width: parent ? parent.width : 0
+                                    implicitHeight: entryLabel.implicitHeight + 20
 
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: modelData.label
+                                    Accessible.role: Accessible.PageTab
+                                    Accessible.name: modelData.label
 
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 10
-                                    color: entry.selected ? ThemeColors.navSelected
-                                         : entryMouse.containsMouse ? ThemeColors.rowHover
-                                         : "transparent"
-                                }
-                                Rectangle {
-                                    visible: entry.selected
-                                    x: 0
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 3
-                                    height: entry.height - 12
-                                    radius: 1.5
-                                    color: pal.highlight
-                                }
-                                Label {
-                                    id: entryLabel
-                                    x: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: entry.modelData.label
-                                    font.weight: entry.selected ? Font.DemiBold : Font.Normal
-                                    color: entry.selected ? pal.windowText : ThemeColors.mutedText
-                                }
-                                MouseArea {
-                                    id: entryMouse
-                                    anchors.fill: parent
-                                    hoverEnabled: true
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: page.openPane(entry.modelData.key)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 10
+                                        color: entry.selected ? ThemeColors.navSelected
+                                             : entryMouse.containsMouse ? ThemeColors.rowHover
+                                             : "transparent"
+                                    }
+                                    Rectangle {
+                                        visible: entry.selected
+                                        x: 0
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 3
+                                        height: entry.height - 12
+                                        radius: 1.5
+                                        color: pal.highlight
+                                    }
+                                    Label {
+                                        id: entryLabel
+                                        x: 12
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: entry.modelData.label
+                                        font.weight: entry.selected ? Font.DemiBold : Font.Normal
+                                        color: entry.selected ? pal.windowText : ThemeColors.mutedText
+                                    }
+                                    MouseArea {
+                                        id: entryMouse
+                                        anchors.fill: parent
+                                        hoverEnabled: true
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: page.openPane(entry.modelData.key)
+                                    }
                                 }
                             }
                         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import velomira
+import "PixelShares.js" as PixelShares
 
 // The six-page first-run wizard: header with step line, progress and title,
 // the current page, and the footer that moves between the pages.
@@ -193,16 +194,24 @@ DialogSheet {
             color: ThemeColors.mutedText
             font.pointSize: ThemeColors.fontCaption
         }
-        RowLayout {
+        // Rows a Repeater makes stand in a positioner, never straight in a layout:
+        // this Qt's layouts keep a dropped row until their next polish, and a new
+        // width before it arranges the row after it has gone. The steps share the width.
+        // It takes its layout's width itself: a layout passes over an item
+        // without height, and rows as wide as their positioner give it none before.
+        Row {
+            objectName: "wizardSteps"
             Layout.fillWidth: true
+            width: parent ? parent.width : 0
             Layout.bottomMargin: root.compact ? 6 : 14
             spacing: 6
+            function cellWidth(i) { return PixelShares.cellWidth(width, root.pageCount, spacing, i) }
             Repeater {
                 model: root.pageCount
                 Rectangle {
                     required property int index
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    readonly property var steps: parent
+                    width: steps ? steps.cellWidth(index) : 0
                     implicitHeight: 4
                     radius: 2
                     color: index <= root.currentPage ? pal.highlight : ThemeColors.surface3

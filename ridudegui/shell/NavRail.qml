@@ -172,8 +172,8 @@ Rectangle {
         readonly property bool selected: rail.currentPage === modelData.page
                                          && !(rail.accountShown && modelData.page === rail.settingsPageIndex)
 
-        Layout.fillWidth: true
-        Layout.preferredHeight: rail.itemHeight
+        width: parent ? parent.width : 0
+        height: rail.itemHeight
 
         Accessible.role: Accessible.PageTab
         Accessible.name: modelData.label || ""
@@ -246,7 +246,10 @@ Rectangle {
             padding: 0
         }
 
-        ColumnLayout {
+        // The entries a Repeater makes stand in positioners, never straight in a
+        // layout: this Qt's layouts keep a dropped entry until their next polish,
+        // and a new width before it arranges the entry after it has gone.
+        Column {
             id: topColumn
             objectName: "railTopColumn"
             anchors.top: parent.top
@@ -339,9 +342,20 @@ Rectangle {
                 ToolTip.text: qsTr("Your sensors \u2014 green while data is coming in. Click to open Settings \u2192 Sensors.")
             }
 
-            Repeater {
-                model: rail.bottomItems
-                RailEntry {}
+            // In a positioner, as the entries above are.
+            // It takes its layout's width itself: a layout passes over an item
+            // without height, and rows as wide as their positioner give it none before.
+            Column {
+                objectName: "railBottomEntries"
+                Layout.fillWidth: true
+                width: parent ? parent.width : 0
+                visible: bottomEntries.count > 0
+                spacing: 4
+                Repeater {
+                    id: bottomEntries
+                    model: rail.bottomItems
+                    RailEntry {}
+                }
             }
 
             Item {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import velomira
 import "SafeMarkdown.js" as SafeMarkdown
 import "Names.js" as Names
+import "PixelShares.js" as PixelShares
 
 // The Training section: the rider's plan (today, this week and the schedule),
 // the plans catalogue with a plan opened in place, and the workouts. Every
@@ -531,10 +532,16 @@ Rectangle {
         }
     }
 
-    component WeekRows: ColumnLayout {
+    // Rows a Repeater makes stand in a positioner, never straight in a layout:
+    // this Qt's layouts keep a dropped row until their next polish, and a new
+    // width before it arranges the row after it has gone.
+    // It takes its layout's width itself: a layout passes over an item
+    // without height, and rows as wide as their positioner give it none before.
+    component WeekRows: Column {
         required property var week
+        objectName: "weekSessionRows"
         Layout.fillWidth: true
-        spacing: 0
+        width: parent ? parent.width : 0
         Repeater {
             model: page.sessionsOf(parent.week)
             delegate: SessionRow {}
@@ -584,8 +591,6 @@ Rectangle {
         readonly property var load: m.weeklyTss || []
         readonly property real loadMax: load.length ? Math.max.apply(null, load) : 0
         readonly property bool mine: page.hasPlan && page.p.completed !== true && page.p.planID === m.planID
-        Layout.preferredWidth: plansGrid.cardWidth
-        Layout.fillHeight: true
         implicitHeight: cardColumn.implicitHeight + 38
         hoverEnabled: true
         Accessible.name: m.name || ""
@@ -1142,10 +1147,13 @@ Rectangle {
                                     visible: page.weekStrip.length === 7
                                     spacing: 0
                                     Label { text: qsTr("This week"); font.weight: Font.DemiBold; color: ThemeColors.mutedText }
-                                    RowLayout {
+                                    // In a positioner, as the weeks' rows are; the days share the width.
+                                    Row {
+                                        objectName: "weekStrip"
                                         Layout.fillWidth: true
+                                        width: parent ? parent.width : 0
                                         Layout.topMargin: 12
-                                        spacing: 0
+                                        function cellWidth(i) { return PixelShares.cellWidth(width, page.weekStrip.length, 0, i) }
                                         Repeater {
                                             model: page.weekStrip
                                             delegate: ColumnLayout {
@@ -1155,9 +1163,9 @@ Rectangle {
                                                 readonly property string dayState: !s ? "rest" : s.status === "completed" ? "done"
                                                     : s.status === "missed" ? "missed" : s.status === "skipped" ? "skipped"
                                                     : page.pct(s) >= 0 ? "part" : modelData.isToday ? "today" : "planned"
-                                                Layout.fillWidth: true
-                                                Layout.preferredWidth: 1
-                                                Layout.maximumWidth: Number.POSITIVE_INFINITY
+                                                required property int index
+                                                readonly property var strip: parent
+                                                width: strip ? strip.cellWidth(day.index) : 0
                                                 spacing: 5
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter
@@ -1242,92 +1250,107 @@ Rectangle {
                                 font.weight: Font.DemiBold
                             }
                             CalmCard {
+                                id: pastCard
                                 Layout.fillWidth: true
                                 readonly property var pastWeeks: page.sched.filter(w => page.weekIsPast(w))
                                 visible: pastWeeks.length > 0
                                 pad: 0
                                 spacing: 0
                                 Item { implicitHeight: 6 }
-                                Repeater {
-                                    model: parent.parent.pastWeeks
-                                    delegate: ColumnLayout {
-                                        id: fold
-                                        required property var modelData
-                                        required property int index
-                                        readonly property bool open: page.openWeeks[modelData.week] === true
-                                        Layout.fillWidth: true
-                                        Layout.leftMargin: 22
-                                        Layout.rightMargin: 22
-                                        spacing: 0
-                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
-                                        AbstractButton {
-                                            Layout.fillWidth: true
-                                            implicitHeight: 46
-                                            onClicked: page.toggleWeek(fold.modelData.week)
-                                            contentItem: RowLayout {
-                                                spacing: 18
-                                                Label { Layout.preferredWidth: 70; text: qsTr("Week %1").arg(fold.modelData.week); font.weight: Font.DemiBold }
-                                                Label { Layout.preferredWidth: 130; visible: !page.narrowSchedule; text: page.weekRange(fold.modelData); color: ThemeColors.mutedText }
-                                                Row {
-                                                    spacing: 5
-                                                    Repeater {
-                                                        model: page.sessionsOf(fold.modelData)
-                                                        delegate: Rectangle {
-                                                            required property var modelData
-                                                            width: 9; height: 9; radius: 4.5
-                                                            color: page.dotColor(modelData)
+                                // In a positioner, as the weeks' rows are.
+                                Column {
+                                    objectName: "pastWeekRows"
+                                    Layout.fillWidth: true
+                                    width: parent ? parent.width : 0
+                                    Repeater {
+                                        model: pastCard.pastWeeks
+                                        delegate: ColumnLayout {
+                                            id: fold
+                                            required property var modelData
+                                            required property int index
+                                            readonly property bool open: page.openWeeks[modelData.week] === true
+                                            x: 22
+                                            width: parent ? parent.width - 2 * 22 : 0
+                                            spacing: 0
+                                            Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                                            AbstractButton {
+                                                Layout.fillWidth: true
+                                                implicitHeight: 46
+                                                onClicked: page.toggleWeek(fold.modelData.week)
+                                                contentItem: RowLayout {
+                                                    spacing: 18
+                                                    Label { Layout.preferredWidth: 70; text: qsTr("Week %1").arg(fold.modelData.week); font.weight: Font.DemiBold }
+                                                    Label { Layout.preferredWidth: 130; visible: !page.narrowSchedule; text: page.weekRange(fold.modelData); color: ThemeColors.mutedText }
+                                                    Row {
+                                                        spacing: 5
+                                                        Repeater {
+                                                            model: page.sessionsOf(fold.modelData)
+                                                            delegate: Rectangle {
+                                                                required property var modelData
+                                                                width: 9; height: 9; radius: 4.5
+                                                                color: page.dotColor(modelData)
+                                                            }
                                                         }
                                                     }
+                                                    Label {
+                                                        text: qsTr("%1 of %2 done").arg(page.weekDone(fold.modelData)).arg(page.sessionsOf(fold.modelData).length)
+                                                        color: ThemeColors.mutedText
+                                                    }
+                                                    Item { Layout.fillWidth: true }
+                                                    Label {
+                                                        visible: !page.narrowSchedule
+                                                        text: page.hoursOf(page.weekSeconds(fold.modelData)) + "  ·  " + qsTr("TSS %1").arg(page.weekTss(fold.modelData))
+                                                        color: ThemeColors.mutedText
+                                                    }
+                                                    CalmChevron { color: ThemeColors.faintText; up: fold.open }
                                                 }
-                                                Label {
-                                                    text: qsTr("%1 of %2 done").arg(page.weekDone(fold.modelData)).arg(page.sessionsOf(fold.modelData).length)
-                                                    color: ThemeColors.mutedText
-                                                }
-                                                Item { Layout.fillWidth: true }
-                                                Label {
-                                                    visible: !page.narrowSchedule
-                                                    text: page.hoursOf(page.weekSeconds(fold.modelData)) + "  ·  " + qsTr("TSS %1").arg(page.weekTss(fold.modelData))
-                                                    color: ThemeColors.mutedText
-                                                }
-                                                CalmChevron { color: ThemeColors.faintText; up: fold.open }
                                             }
-                                        }
-                                        WeekRows {
-                                            visible: fold.open
-                                            week: fold.modelData
-                                            Layout.bottomMargin: 8
+                                            WeekRows {
+                                                visible: fold.open
+                                                week: fold.modelData
+                                                Layout.bottomMargin: 8
+                                            }
                                         }
                                     }
                                 }
                                 Item { implicitHeight: 6 }
                             }
-                            Repeater {
-                                model: page.sched.filter(w => !page.weekIsPast(w))
-                                delegate: CalmCard {
-                                    id: weekCard
-                                    Layout.fillWidth: true
-                                    required property var modelData
-                                    spacing: 6
-                                    RowLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 14
-                                        Label {
-                                            text: qsTr("Week %1").arg(weekCard.modelData.week)
-                                            font.pointSize: ThemeColors.fontLead
-                                            font.weight: Font.DemiBold
+                            // In a positioner, as the weeks' rows are.
+                            Column {
+                                objectName: "comingWeekCards"
+                                Layout.fillWidth: true
+                                width: parent ? parent.width : 0
+                                visible: comingWeeks.count > 0
+                                spacing: 16
+                                Repeater {
+                                    id: comingWeeks
+                                    model: page.sched.filter(w => !page.weekIsPast(w))
+                                    delegate: CalmCard {
+                                        id: weekCard
+                                        width: parent ? parent.width : 0
+                                        required property var modelData
+                                        spacing: 6
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 14
+                                            Label {
+                                                text: qsTr("Week %1").arg(weekCard.modelData.week)
+                                                font.pointSize: ThemeColors.fontLead
+                                                font.weight: Font.DemiBold
+                                            }
+                                            Label { text: page.weekRange(weekCard.modelData); color: ThemeColors.mutedText }
+                                            Item { Layout.fillWidth: true }
+                                            Label {
+                                                visible: !page.narrowSchedule
+                                                readonly property int rides: page.sessionsOf(weekCard.modelData).length
+                                                text: QuantityTexts.rideCount(rides) + "  ·  "
+                                                      + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
+                                                      + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
+                                                color: ThemeColors.mutedText
+                                            }
                                         }
-                                        Label { text: page.weekRange(weekCard.modelData); color: ThemeColors.mutedText }
-                                        Item { Layout.fillWidth: true }
-                                        Label {
-                                            visible: !page.narrowSchedule
-                                            readonly property int rides: page.sessionsOf(weekCard.modelData).length
-                                            text: QuantityTexts.rideCount(rides) + "  ·  "
-                                                  + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
-                                                  + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
-                                            color: ThemeColors.mutedText
-                                        }
+                                        WeekRows { week: weekCard.modelData }
                                     }
-                                    WeekRows { week: weekCard.modelData }
                                 }
                             }
                         }
@@ -1354,63 +1377,114 @@ Rectangle {
                             }
                         }
                     }
-                    Repeater {
-                        model: page.shown === "plans" && page.t
-                               ? page.t.categories.filter(c => page.planCategory < 0 || c.id === page.planCategory) : []
-                        delegate: ColumnLayout {
-                            id: block
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.topMargin: 14
-                            spacing: 14
-                            Rectangle {
-                                Layout.fillWidth: true
-                                implicitHeight: 52
-                                radius: 14
-                                color: ThemeColors.surface
-                                clip: true
+                    // In a positioner, as the weeks' rows are; 14 above the first block,
+                    // and between the blocks the page's spacing and 14.
+                    Column {
+                        objectName: "categoryBlocks"
+                        Layout.fillWidth: true
+                        width: parent ? parent.width : 0
+                        // No narrower than a block's cards, which the page's column then takes too.
+                        Layout.minimumWidth: {
+                            let widest = 0
+                            for (let i = 0; i < children.length; ++i)
+                                widest = Math.max(widest, children[i].implicitWidth)
+                            return widest
+                        }
+                        Layout.topMargin: 14
+                        visible: categoryBlocks.count > 0
+                        spacing: 16 + 14
+                        Repeater {
+                            id: categoryBlocks
+                            model: page.shown === "plans" && page.t
+                                   ? page.t.categories.filter(c => page.planCategory < 0 || c.id === page.planCategory) : []
+                            delegate: ColumnLayout {
+                                id: block
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                spacing: 14
                                 Rectangle {
-                                    width: 19
-                                    height: parent.height
+                                    Layout.fillWidth: true
+                                    implicitHeight: 52
                                     radius: 14
-                                    color: block.modelData.color
-                                    Rectangle { x: 5; width: 14; height: parent.height; color: page.color }
-                                    Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.surface }
-                                }
-                                RowLayout {
-                                    anchors.fill: parent
-                                    anchors.leftMargin: 22
-                                    anchors.rightMargin: 18
-                                    spacing: 14
-                                    Label {
-                                        text: block.modelData.name
-                                        textFormat: Text.PlainText
-                                        font.capitalization: Font.AllUppercase
-                                        font.bold: true
-                                        font.letterSpacing: 1
-                                        font.pointSize: ThemeColors.fontLead
-                                        color: ThemeColors.readable(block.modelData.color)
+                                    color: ThemeColors.surface
+                                    clip: true
+                                    Rectangle {
+                                        width: 19
+                                        height: parent.height
+                                        radius: 14
+                                        color: block.modelData.color
+                                        Rectangle { x: 5; width: 14; height: parent.height; color: page.color }
+                                        Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.surface }
                                     }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        visible: content.width > 700
-                                        text: block.modelData.blurb || ""
-                                        textFormat: Text.PlainText
-                                        color: ThemeColors.mutedText
-                                        elide: Text.ElideRight
+                                    RowLayout {
+                                        anchors.fill: parent
+                                        anchors.leftMargin: 22
+                                        anchors.rightMargin: 18
+                                        spacing: 14
+                                        Label {
+                                            text: block.modelData.name
+                                            textFormat: Text.PlainText
+                                            font.capitalization: Font.AllUppercase
+                                            font.bold: true
+                                            font.letterSpacing: 1
+                                            font.pointSize: ThemeColors.fontLead
+                                            color: ThemeColors.readable(block.modelData.color)
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            visible: content.width > 700
+                                            text: block.modelData.blurb || ""
+                                            textFormat: Text.PlainText
+                                            color: ThemeColors.mutedText
+                                            elide: Text.ElideRight
+                                        }
                                     }
                                 }
-                            }
-                            GridLayout {
-                                Layout.fillWidth: true
-                                columns: plansGrid.columns
-                                columnSpacing: plansGrid.spacing
-                                rowSpacing: plansGrid.spacing
-                                Repeater {
-                                    model: block.modelData.plans
-                                    delegate: PlanCard {
-                                        categoryColor: block.modelData.color
-                                        categoryName: block.modelData.name
+                                Grid {
+                                    objectName: "planCards"
+                                    Layout.fillWidth: true
+                                    width: parent ? parent.width : 0
+                                    columns: plansGrid.columns
+                                    columnSpacing: plansGrid.spacing
+                                    rowSpacing: plansGrid.spacing
+                                    // A row is as tall as its tallest card, and every card of it that
+                                    // tall; a card's cell is as wide as the card, up to a whole pixel,
+                                    // as a layout sets them.
+                                    readonly property real cardWidth: plansGrid.cardWidth
+                                    readonly property real cellWidth: Math.ceil(cardWidth)
+                                    function rowHeight(row) {
+                                        let tallest = 0
+                                        let shown = 0
+                                        for (let i = 0; i < children.length; ++i) {
+                                            if (children[i] === cards)
+                                                continue
+                                            if (Math.floor(shown / columns) === row)
+                                                tallest = Math.max(tallest, children[i].implicitHeight)
+                                            ++shown
+                                        }
+                                        return Math.ceil(tallest)
+                                    }
+                                    Repeater {
+                                        id: cards
+                                        model: block.modelData.plans
+                                        // A card keeps its own width in a cell that stands at a whole pixel.
+                                        delegate: Item {
+                                            id: planCell
+                                            required property var modelData
+                                            required property int index
+                                            readonly property var grid: parent
+                                            width: grid ? grid.cellWidth : 0
+                                            height: grid ? grid.rowHeight(Math.floor(index / grid.columns)) : 0
+                                            implicitHeight: planCard.implicitHeight
+                                            PlanCard {
+                                                id: planCard
+                                                modelData: planCell.modelData
+                                                width: planCell.grid ? planCell.grid.cardWidth : 0
+                                                height: parent.height
+                                                categoryColor: block.modelData.color
+                                                categoryName: block.modelData.name
+                                            }
+                                        }
                                     }
                                 }
                             }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 import "SafeMarkdown.js" as SafeMarkdown
+import "PixelShares.js" as PixelShares
 
 // One training plan opened in place over the Training page: what it is, its
 // load week by week, its workouts, and the card that starts it. The plan and
@@ -493,20 +494,28 @@ Rectangle {
                         font.family: "Inter"
                         color: ThemeColors.mutedText
                     }
-                    RowLayout {
+                    // Rows a Repeater makes stand in a positioner, never straight in a
+                    // layout: this Qt's layouts keep a dropped row until their next
+                    // polish, and a new width before it arranges the row after it has
+                    // gone. The weeks share the width.
+                    Row {
+                        objectName: "loadBars"
                         Layout.fillWidth: true
+                        width: parent ? parent.width : 0
                         Layout.preferredHeight: 130
                         spacing: view.weeks.length > 8 ? 8 : 14
+                        function cellWidth(i) { return PixelShares.cellWidth(width, view.weeks.length, spacing, i) }
                         Repeater {
                             model: view.weeks
                             delegate: Item {
                                 id: loadWeek
                                 required property var modelData
+                                required property int index
                                 readonly property var v: view
                                 readonly property real tss: modelData.tss || 0
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                Layout.preferredWidth: 1
+                                readonly property var bars: parent
+                                width: bars ? bars.cellWidth(loadWeek.index) : 0
+                                height: parent ? parent.height : 0
                                 ColumnLayout {
                                     anchors.left: parent.left
                                     anchors.right: parent.right
@@ -588,156 +597,168 @@ Rectangle {
                     font.weight: Font.DemiBold
                     color: pal.windowText
                 }
-                Repeater {
-                    model: view.weeks
-                    delegate: CalmCard {
-                        id: weekCard
-                        objectName: "weekCard"
-                        required property var modelData
-                        readonly property var v: view
-                        readonly property bool narrowRows: width < 760
-                        Layout.topMargin: 16
-                        Layout.fillWidth: true
-                        pad: 22
-                        spacing: 6
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Label {
+                // In a positioner, as the weekly load is; 16 above the first card and between the cards.
+                // It takes its layout's width itself: a layout passes over an item
+                // without height, and rows as wide as their positioner give it none before.
+                Column {
+                    objectName: "weekCardColumn"
+                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
+                    Layout.topMargin: 16
+                    visible: weekCards.count > 0
+                    spacing: 16
+                    Repeater {
+                        id: weekCards
+                        model: view.weeks
+                        delegate: CalmCard {
+                            id: weekCard
+                            objectName: "weekCard"
+                            required property var modelData
+                            readonly property var v: view
+                            readonly property bool narrowRows: width < 760
+                            width: parent ? parent.width : 0
+                            pad: 22
+                            spacing: 6
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: qsTr("Week %1").arg(weekCard.modelData.week)
-                                font.family: "Inter"
-                                font.pointSize: ThemeColors.fontLead
-                                font.weight: Font.DemiBold
-                                color: weekCard.v.ink
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                text: weekCard.modelData.totalText || ""
-                                textFormat: Text.PlainText
-                                font.family: "Inter"
-                                color: ThemeColors.mutedText
-                            }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Repeater {
-                                model: weekCard.modelData.sessions || []
-                                delegate: Item {
-                                    id: sessionRow
-                                    objectName: "sessionRow"
-                                    required property var modelData
-                                    required property int index
-                                    readonly property var v: view
-                                    readonly property var card: weekCard
-                                    readonly property string note: (modelData.notes || "").split(" -- ").join(" — ")
+                                Label {
                                     Layout.fillWidth: true
-                                    implicitHeight: note !== "" ? 64 : 56
-                                    Rectangle {
-                                        objectName: "sessionLine"
-                                        visible: sessionRow.index > 0
-                                        width: parent.width
-                                        height: 1
-                                        color: ThemeColors.hairline
-                                    }
-                                    RowLayout {
-                                        anchors.left: parent.left
-                                        anchors.right: parent.right
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        spacing: 16
-                                        Label {
-                                            Layout.preferredWidth: sessionRow.v.colNo
-                                            text: String(sessionRow.index + 1)
-                                            font.family: "Inter"
-                                            color: ThemeColors.faintText
-                                        }
+                                    text: qsTr("Week %1").arg(weekCard.modelData.week)
+                                    font.family: "Inter"
+                                    font.pointSize: ThemeColors.fontLead
+                                    font.weight: Font.DemiBold
+                                    color: weekCard.v.ink
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    text: weekCard.modelData.totalText || ""
+                                    textFormat: Text.PlainText
+                                    font.family: "Inter"
+                                    color: ThemeColors.mutedText
+                                }
+                            }
+                            Column {
+                                objectName: "sessionRows"
+                                Layout.fillWidth: true
+                                width: parent ? parent.width : 0
+                                Repeater {
+                                    model: weekCard.modelData.sessions || []
+                                    delegate: Item {
+                                        id: sessionRow
+                                        objectName: "sessionRow"
+                                        required property var modelData
+                                        required property int index
+                                        readonly property var v: view
+                                        readonly property var card: weekCard
+                                        readonly property string note: (modelData.notes || "").split(" -- ").join(" — ")
+                                        width: parent ? parent.width : 0
+                                        implicitHeight: note !== "" ? 64 : 56
                                         Rectangle {
-                                            objectName: "sessionThumb"
-                                            visible: !sessionRow.card.narrowRows
-                                            Layout.preferredWidth: sessionRow.v.colThumb
-                                            Layout.preferredHeight: 36
-                                            radius: 8
-                                            color: ThemeColors.surface2
-                                            WorkoutPowerGraph {
-                                                anchors.fill: parent
-                                                anchors.topMargin: 4
-                                                anchors.bottomMargin: 4
-                                                anchors.leftMargin: 6
-                                                anchors.rightMargin: 6
-                                                powerSamples: sessionRow.modelData.samples || []
-                                                maxPowerWatts: sessionRow.modelData.maxPower || 1
-                                                workoutDurationSeconds: sessionRow.modelData.graphSeconds || 1
-                                                ftp: sessionRow.v.t ? sessionRow.v.t.ftp : 200
-                                                ftpLineColor: "transparent"
-                                            }
+                                            objectName: "sessionLine"
+                                            visible: sessionRow.index > 0
+                                            width: parent.width
+                                            height: 1
+                                            color: ThemeColors.hairline
                                         }
-                                        ColumnLayout {
-                                            Layout.fillWidth: true
-                                            Layout.preferredWidth: 1
-                                            spacing: 2
-                                            // No spacing of the row's own: the filler would take
-                                            // its share from a long name that has the room.
-                                            RowLayout {
+                                        RowLayout {
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            spacing: 16
+                                            Label {
+                                                Layout.preferredWidth: sessionRow.v.colNo
+                                                text: String(sessionRow.index + 1)
+                                                font.family: "Inter"
+                                                color: ThemeColors.faintText
+                                            }
+                                            Rectangle {
+                                                objectName: "sessionThumb"
+                                                visible: !sessionRow.card.narrowRows
+                                                Layout.preferredWidth: sessionRow.v.colThumb
+                                                Layout.preferredHeight: 36
+                                                radius: 8
+                                                color: ThemeColors.surface2
+                                                WorkoutPowerGraph {
+                                                    anchors.fill: parent
+                                                    anchors.topMargin: 4
+                                                    anchors.bottomMargin: 4
+                                                    anchors.leftMargin: 6
+                                                    anchors.rightMargin: 6
+                                                    powerSamples: sessionRow.modelData.samples || []
+                                                    maxPowerWatts: sessionRow.modelData.maxPower || 1
+                                                    workoutDurationSeconds: sessionRow.modelData.graphSeconds || 1
+                                                    ftp: sessionRow.v.t ? sessionRow.v.t.ftp : 200
+                                                    ftpLineColor: "transparent"
+                                                }
+                                            }
+                                            ColumnLayout {
                                                 Layout.fillWidth: true
-                                                spacing: 0
-                                                Label {
-                                                    objectName: "sessionName"
+                                                Layout.preferredWidth: 1
+                                                spacing: 2
+                                                // No spacing of the row's own: the filler would take
+                                                // its share from a long name that has the room.
+                                                RowLayout {
                                                     Layout.fillWidth: true
-                                                    Layout.maximumWidth: Math.ceil(implicitWidth)
-                                                    text: sessionRow.modelData.name || ""
+                                                    spacing: 0
+                                                    Label {
+                                                        objectName: "sessionName"
+                                                        Layout.fillWidth: true
+                                                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                                                        text: sessionRow.modelData.name || ""
+                                                        textFormat: Text.PlainText
+                                                        font.family: "Inter"
+                                                        font.weight: Font.DemiBold
+                                                        color: sessionRow.v.ink
+                                                        elide: Text.ElideRight
+                                                    }
+                                                    RoleTag {
+                                                        objectName: "roleTag"
+                                                        Layout.leftMargin: 10
+                                                        text: sessionRow.modelData.roleText || ""
+                                                        roleId: sessionRow.modelData.role || 0
+                                                    }
+                                                    Item { Layout.fillWidth: true }
+                                                }
+                                                Label {
+                                                    objectName: "sessionNote"
+                                                    Layout.fillWidth: true
+                                                    visible: sessionRow.note !== ""
+                                                    text: sessionRow.note
                                                     textFormat: Text.PlainText
                                                     font.family: "Inter"
-                                                    font.weight: Font.DemiBold
-                                                    color: sessionRow.v.ink
+                                                    font.italic: true
+                                                    font.pointSize: ThemeColors.fontSmall
+                                                    color: ThemeColors.faintText
                                                     elide: Text.ElideRight
                                                 }
-                                                RoleTag {
-                                                    objectName: "roleTag"
-                                                    Layout.leftMargin: 10
-                                                    text: sessionRow.modelData.roleText || ""
-                                                    roleId: sessionRow.modelData.role || 0
-                                                }
-                                                Item { Layout.fillWidth: true }
                                             }
                                             Label {
-                                                objectName: "sessionNote"
-                                                Layout.fillWidth: true
-                                                visible: sessionRow.note !== ""
-                                                text: sessionRow.note
+                                                objectName: "sessionType"
+                                                visible: !sessionRow.card.narrowRows
+                                                Layout.preferredWidth: sessionRow.v.colType
+                                                text: sessionRow.modelData.typeName || "–"
                                                 textFormat: Text.PlainText
                                                 font.family: "Inter"
-                                                font.italic: true
-                                                font.pointSize: ThemeColors.fontSmall
-                                                color: ThemeColors.faintText
+                                                color: ThemeColors.mutedText
                                                 elide: Text.ElideRight
                                             }
-                                        }
-                                        Label {
-                                            objectName: "sessionType"
-                                            visible: !sessionRow.card.narrowRows
-                                            Layout.preferredWidth: sessionRow.v.colType
-                                            text: sessionRow.modelData.typeName || "–"
-                                            textFormat: Text.PlainText
-                                            font.family: "Inter"
-                                            color: ThemeColors.mutedText
-                                            elide: Text.ElideRight
-                                        }
-                                        Label {
-                                            Layout.preferredWidth: sessionRow.v.colTime
-                                            horizontalAlignment: Text.AlignRight
-                                            text: sessionRow.modelData.durationText || ""
-                                            textFormat: Text.PlainText
-                                            font.family: "Inter"
-                                            color: ThemeColors.mutedText
-                                            elide: Text.ElideRight
-                                        }
-                                        Label {
-                                            objectName: "sessionTss"
-                                            Layout.preferredWidth: sessionRow.v.colTss
-                                            horizontalAlignment: Text.AlignRight
-                                            text: sessionRow.modelData.tss > 0 ? String(Math.round(sessionRow.modelData.tss)) : "–"
-                                            font.family: "Inter"
-                                            color: ThemeColors.mutedText
+                                            Label {
+                                                Layout.preferredWidth: sessionRow.v.colTime
+                                                horizontalAlignment: Text.AlignRight
+                                                text: sessionRow.modelData.durationText || ""
+                                                textFormat: Text.PlainText
+                                                font.family: "Inter"
+                                                color: ThemeColors.mutedText
+                                                elide: Text.ElideRight
+                                            }
+                                            Label {
+                                                objectName: "sessionTss"
+                                                Layout.preferredWidth: sessionRow.v.colTss
+                                                horizontalAlignment: Text.AlignRight
+                                                text: sessionRow.modelData.tss > 0 ? String(Math.round(sessionRow.modelData.tss)) : "–"
+                                                font.family: "Inter"
+                                                color: ThemeColors.mutedText
+                                            }
                                         }
                                     }
                                 }

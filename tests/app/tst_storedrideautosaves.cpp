@@ -18,6 +18,7 @@
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/peakmemory.h"
 #include "tests/support/testenvironment.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
@@ -116,19 +117,6 @@ class TestStoredRideAutoSaves : public QObject
         const ActivityFile read =
             velomira::ride::TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(tcx).build());
         return int(read.samples().size());
-    }
-
-    // The peak of this process's resident memory, in kB, since it was last reset.
-    static qint64 peakResidentKb()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return -1;
     }
 
 private slots:
@@ -470,12 +458,9 @@ private slots:
         QSignalSpy recovered(&recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx);
 
         // The peak is counted from here on where the system lets it be reset.
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly)) {
-            clear.write("5");
-            clear.close();
-        }
-        const qint64 peakBefore = peakResidentKb();
+        qint64 peakBefore = velomira::test::resetPeakKiB();
+        if (peakBefore < 0)
+            peakBefore = velomira::test::peakKiB();
         QSemaphore ended;
         std::atomic<bool> overdue = false;
         std::unique_ptr<QThread> deadline(QThread::create([&ended, &overdue, plant, pipe] {
@@ -499,7 +484,7 @@ private slots:
         deadline->wait();
 
         QVERIFY2(!overdue, "the start waited on a pipe for 2 s");
-        const qint64 peakAfter = peakResidentKb();
+        const qint64 peakAfter = velomira::test::peakKiB();
         if (peakBefore > 0 && peakAfter > 0)
             QVERIFY2(peakAfter - peakBefore < 64 * 1024,
                      qPrintable(QStringLiteral("the peak grew by %1 kB").arg(peakAfter - peakBefore)));

@@ -5,6 +5,10 @@
 // its headers declare for QML; a file that names a type of another folder
 // ties its folder to that one. The C++ beside the QML keeps the same order: a
 // folder's sources include, and its library links, only what its QML may use.
+// The module's QML also keeps the rows a Repeater makes out of Qt Quick's
+// layouts (see repeatersInLayouts).
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -804,6 +808,171 @@ QStringList ownStyles(const QString& root)
     return found;
 }
 
+// A QML text with its comments and the insides of its strings blanked out,
+// lines and columns kept where they were.
+QString withoutCommentsOrStrings(const QString& text)
+{
+    QString plain = text;
+    const qsizetype n = text.size();
+    const auto blank = [&plain](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            if (plain.at(k) != QLatin1Char('\n'))
+                plain[k] = QLatin1Char(' ');
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (text.mid(i, 2) == QLatin1String("//")) {
+            qsizetype j = text.indexOf(QLatin1Char('\n'), i);
+            j = j < 0 ? n : j;
+            blank(i, j);
+            i = j;
+        } else if (text.mid(i, 2) == QLatin1String("/*")) {
+            qsizetype j = text.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            blank(i, j);
+            i = j;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            qsizetype j = i + 1;
+            while (j < n && text.at(j) != c)
+                j += text.at(j) == QLatin1Char('\\') ? 2 : 1;
+            j = std::min(j, n);
+            blank(i + 1, j);
+            i = j + 1;
+        } else {
+            ++i;
+        }
+    }
+    return plain;
+}
+
+// One block of a QML file: an object (its type's name as written), or a
+// block of script or of grouped properties (no type).
+struct QmlBlock
+{
+    QString type;
+    QString id;
+    QString component; // the inline component it defines, if any
+    QString defaultAliasTo; // the id a default property alias of this object reaches into
+    int parent = -1; // the nearest enclosing object, -1 at the top
+    int line = 0;
+};
+
+QList<QmlBlock> qmlBlocksOf(const QString& text)
+{
+    static const QRegularExpression piece(
+        QStringLiteral(R"(\bid\s*:\s*(\w+)|\bdefault\s+property\s+alias\s+\w+\s*:\s*(\w+)\s*\.\s*(?:data|children)\b)"
+                       R"(|(?:\bcomponent\s+(\w+)\s*:\s*)?([A-Za-z_][\w.]*)?\s*\{|\})"));
+    const QString plain = withoutCommentsOrStrings(text);
+    QList<QmlBlock> blocks;
+    QList<int> open; // every block open here, objects or not
+    qsizetype counted = 0; // the lines are counted up to here
+    int line = 1;
+    const auto innermostObject = [&blocks, &open]() {
+        for (qsizetype k = open.size() - 1; k >= 0; --k)
+            if (open.at(k) >= 0 && !blocks.at(open.at(k)).type.isEmpty())
+                return open.at(k);
+        return -1;
+    };
+    for (const QRegularExpressionMatch& m : piece.globalMatch(plain)) {
+        if (m.captured(0) == QLatin1String("}")) {
+            if (!open.isEmpty())
+                open.removeLast();
+        } else if (!m.captured(1).isEmpty() || !m.captured(2).isEmpty()) {
+            const int owner = open.isEmpty() ? -1 : open.last();
+            if (owner >= 0 && !blocks.at(owner).type.isEmpty()) {
+                if (!m.captured(1).isEmpty())
+                    blocks[owner].id = m.captured(1);
+                else
+                    blocks[owner].defaultAliasTo = m.captured(2);
+            }
+        } else {
+            const QString name = m.captured(4);
+            const bool isObject = !name.isEmpty() && name.section(QLatin1Char('.'), -1).at(0).isUpper();
+            QmlBlock block;
+            block.type = isObject ? name : QString();
+            block.component = m.captured(3);
+            block.parent = innermostObject();
+            line += int(QStringView(plain).mid(counted, m.capturedStart(0) - counted).count(QLatin1Char('\n')));
+            counted = m.capturedStart(0);
+            block.line = line;
+            blocks.append(block);
+            open.append(int(blocks.size() - 1));
+        }
+    }
+    return blocks;
+}
+
+// A Repeater's rows go to the object it stands in; in a RowLayout, a
+// ColumnLayout or a GridLayout, or in a type whose own children or default
+// property are one, they are that layout's items. This Qt's layouts keep a
+// row the Repeater dropped until their next polish, and a new width before it
+// arranges the row after it has gone: rows a Repeater makes stand in
+// positioners (Row, Column, Grid, Flow).
+QStringList repeatersInLayouts(const QString& root)
+{
+    struct File
+    {
+        QString relative;
+        QList<QmlBlock> blocks;
+    };
+    QList<File> files;
+    QDirIterator it(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.append({QDir(root).relativeFilePath(path), qmlBlocksOf(readText(path))});
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.relative < b.relative; });
+
+    // The module's own types (a file's, an inline component's) whose children
+    // land in a layout, found until no more are.
+    QSet<QString> layouts{QStringLiteral("RowLayout"), QStringLiteral("ColumnLayout"), QStringLiteral("GridLayout")};
+    const auto isLayout = [&layouts](const QString& type) {
+        return !type.isEmpty() && layouts.contains(type.section(QLatin1Char('.'), -1));
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const File& file : std::as_const(files)) {
+            const QString own = QFileInfo(file.relative).completeBaseName();
+            for (qsizetype b = 0; b < file.blocks.size(); ++b) {
+                const QmlBlock& block = file.blocks.at(b);
+                const bool defines = !block.component.isEmpty() || (b == 0 && !block.type.isEmpty());
+                const QString name = block.component.isEmpty() ? own : block.component;
+                if (!defines || layouts.contains(name))
+                    continue;
+                bool intoLayout = isLayout(block.type);
+                if (!block.defaultAliasTo.isEmpty()) {
+                    intoLayout = false;
+                    for (const QmlBlock& target : file.blocks)
+                        if (target.id == block.defaultAliasTo)
+                            intoLayout = isLayout(target.type);
+                }
+                if (intoLayout) {
+                    layouts.insert(name);
+                    grew = true;
+                }
+            }
+        }
+    }
+
+    QStringList found;
+    for (const File& file : std::as_const(files)) {
+        for (const QmlBlock& block : file.blocks) {
+            if (block.type.section(QLatin1Char('.'), -1) != QLatin1String("Repeater") || block.parent < 0)
+                continue;
+            const QString in = file.blocks.at(block.parent).type;
+            if (isLayout(in))
+                found << QStringLiteral("%1:%2: a Repeater straight in %3: its rows belong in a positioner "
+                                        "(Row, Column, Grid, Flow), as this Qt's layouts arrange a dropped row "
+                                        "after it has gone when a new width comes before their next polish")
+                             .arg(file.relative)
+                             .arg(block.line)
+                             .arg(in);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestQmlTies : public QObject
@@ -1337,6 +1506,84 @@ private slots:
                       QStringLiteral("Item {\n    %1\n}\n").arg(page));
         const QStringList own = ownStyles(root.path());
         QVERIFY2(own.isEmpty() != found, qPrintable(own.join(QLatin1Char('\n'))));
+    }
+
+    // No Repeater of the module stands straight in a layout.
+    void repeatersStandInPositioners()
+    {
+        const QStringList found = repeatersInLayouts(moduleRoot());
+        // One line each: a failure's own message would be cut short.
+        for (const QString& line : found)
+            qWarning().noquote() << line;
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 Repeaters straight in a layout").arg(found.size())));
+    }
+    // The rule on a made-up module: a Repeater in each kind of layout, in a
+    // type whose children or default property land in one, and in the forms
+    // a layout cannot reach into.
+    void repeatersInLayoutsAreFound_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("found"); // the type named as the Repeater's place, or empty
+        const QString rows = QStringLiteral("Repeater { model: page.rows; Label { required property var modelData } }");
+        QTest::newRow("in a ColumnLayout") << QStringLiteral("ColumnLayout {\n    %1\n}").arg(rows) << "ColumnLayout";
+        QTest::newRow("in a RowLayout, beside a label")
+            << QStringLiteral("RowLayout {\n    Label { text: \"}\" }\n    %1\n}").arg(rows) << "RowLayout";
+        QTest::newRow("in a GridLayout, qualified")
+            << QStringLiteral("Layouts.GridLayout {\n    columns: 2\n    %1\n}").arg(rows) << "Layouts.GridLayout";
+        QTest::newRow("in a layout given as a property")
+            << QStringLiteral("GroupBox {\n    contentItem: ColumnLayout {\n        %1\n    }\n}").arg(rows)
+            << "ColumnLayout";
+        QTest::newRow("in a type whose default property is a layout's")
+            << QStringLiteral("Card {\n    %1\n}").arg(rows) << "Card";
+        QTest::newRow("in a type that is a layout") << QStringLiteral("Stack {\n    %1\n}").arg(rows) << "Stack";
+        QTest::newRow("in an inline component that is a layout")
+            << QStringLiteral(
+                   "Item {\n    component Rows: ColumnLayout { spacing: 2 }\n    Rows {\n        %1\n    }\n}")
+                   .arg(rows)
+            << "Rows";
+        QTest::newRow("in a type that holds a layout's type")
+            << QStringLiteral("Frame {\n    %1\n}").arg(rows) << "Frame";
+        QTest::newRow("in a Column in a layout")
+            << QStringLiteral("ColumnLayout {\n    Column {\n        Layout.fillWidth: true\n        %1\n    }\n}")
+                   .arg(rows)
+            << QString();
+        QTest::newRow("in a Flow") << QStringLiteral("Flow {\n    %1\n}").arg(rows) << QString();
+        QTest::newRow("in an item in a layout")
+            << QStringLiteral("RowLayout {\n    Item {\n        Row { %1 }\n    }\n}").arg(rows) << QString();
+        QTest::newRow("in a type whose default property is a positioner's")
+            << QStringLiteral("Panel {\n    %1\n}").arg(rows) << QString();
+        QTest::newRow("a delegate that is a layout")
+            << QStringLiteral("Column {\n    Repeater {\n        model: 3\n        RowLayout { Label {} }\n    }\n}")
+            << QString();
+        QTest::newRow("in a comment") << QStringLiteral("ColumnLayout {\n    // %1\n}").arg(rows) << QString();
+        QTest::newRow("in a string") << QStringLiteral("ColumnLayout {\n    Label { text: \"Repeater { }\" }\n}")
+                                     << QString();
+    }
+    void repeatersInLayoutsAreFound()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        writeFile(root.filePath(QStringLiteral("controls/Card.qml")),
+                  QStringLiteral("Rectangle {\n    default property alias content: body.data\n"
+                                 "    ColumnLayout {\n        id: body\n        anchors.fill: parent\n    }\n}\n"));
+        writeFile(root.filePath(QStringLiteral("controls/Stack.qml")),
+                  QStringLiteral("ColumnLayout {\n    spacing: 4\n}\n"));
+        writeFile(root.filePath(QStringLiteral("controls/Frame.qml")),
+                  QStringLiteral("Item {\n    default property alias content: card.data\n    Card { id: card }\n}\n"));
+        writeFile(root.filePath(QStringLiteral("controls/Panel.qml")),
+                  QStringLiteral("ColumnLayout {\n    default property alias content: rows.children\n"
+                                 "    Column {\n        id: rows\n    }\n}\n"));
+        writeFile(root.filePath(QStringLiteral("home/Page.qml")), page + QLatin1Char('\n'));
+        const QStringList said = repeatersInLayouts(root.path());
+        if (found.isEmpty()) {
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().startsWith(QStringLiteral("home/Page.qml:")), qPrintable(said.first()));
+            QVERIFY2(said.first().contains(QStringLiteral("straight in %1:").arg(found)), qPrintable(said.first()));
+        }
     }
 
     void layers_data()

@@ -295,6 +295,66 @@ private slots:
         QCOMPARE(root()->property("asCard").toBool(), false);
     }
 
+    // The step bar's marks made anew while the window changes width: the
+    // marks dropped, a turn of the event loop, then the marks anew and a new
+    // width before the wizard lays itself out again, in either order. The
+    // marks then share the bar's width, at the whole pixels a layout gives.
+    void stepMarksShareTheBarWhenMadeAnewBeforeAResize_data()
+    {
+        QTest::addColumn<bool>("widthFirst");
+        QTest::newRow("marks dropped, a turn, a new width, the marks") << true;
+        QTest::newRow("marks dropped, a turn, the marks, a new width") << false;
+    }
+    void stepMarksShareTheBarWhenMadeAnewBeforeAResize()
+    {
+        QFETCH(bool, widthFirst);
+        show(QSize(720, 700));
+        auto* bar = qobject_cast<QQuickItem*>(item("wizardSteps"));
+        QVERIFY(bar);
+        QQuickItem* repeater = nullptr;
+        for (QQuickItem* child : bar->childItems())
+            if (QByteArray(child->metaObject()->className()) == "QQuickRepeater")
+                repeater = child;
+        QVERIFY(repeater);
+        const QVariant marks = repeater->property("model");
+        QCOMPARE(marks.toInt(), 6);
+        const auto fault = [bar]() {
+            QList<QQuickItem*> shown;
+            for (QQuickItem* child : bar->childItems())
+                if (child->isVisible() && QByteArray(child->metaObject()->className()) != "QQuickRepeater")
+                    shown << child;
+            if (shown.size() != 6)
+                return QStringLiteral("%1 marks").arg(shown.size());
+            const qreal share = (bar->width() - 5 * 6) / 6;
+            for (int i = 0; i < 6; ++i) {
+                const qreal left = i * (share + 6);
+                const qreal x = qRound(left);
+                const qreal width = qRound(left + share) - x;
+                if (width <= 0 || shown[i]->x() != x || shown[i]->width() != width)
+                    return QStringLiteral("mark %1 at %2, %3 wide, not at %4, %5 wide")
+                        .arg(i)
+                        .arg(shown[i]->x())
+                        .arg(shown[i]->width())
+                        .arg(x)
+                        .arg(width);
+            }
+            return QString();
+        };
+        QTRY_VERIFY2(fault().isEmpty(), qPrintable(fault()));
+        for (int i = 1; i <= 50; ++i) {
+            const QSize size(i % 2 == 0 ? 720 : 1100, 700);
+            repeater->setProperty("model", 0);
+            QTest::qWait(0);
+            if (widthFirst)
+                m_view->resize(size);
+            repeater->setProperty("model", marks);
+            if (!widthFirst)
+                m_view->resize(size);
+            QTRY_COMPARE(root()->width(), qreal(size.width()));
+            QTRY_VERIFY2(fault().isEmpty(), qPrintable(QStringLiteral("turn %1: %2").arg(i).arg(fault())));
+        }
+    }
+
     // The host announces a new configuration; the card shows it without leaving the page.
     void sensorCardFollowsTheAnnouncement()
     {

@@ -1,6 +1,7 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/hostileservices.h"
 #include "tests/support/knownfault.h"
+#include "tests/support/peakmemory.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/networkpolicy.h"
 
@@ -13,34 +14,13 @@
 #include <memory>
 
 using velomira::test::HostileServices;
+using velomira::test::peakKiB;
+using velomira::test::resetPeakKiB;
 using velomira::util::NetworkPolicy;
 
 namespace {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
-
-// The program's peak of memory in KiB, from the kernel; -1 when unknown.
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Sets the peak back to what the program holds now; -1 where the kernel does not let it.
-qint64 resetPeakKiB()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    return peakKiB();
-}
 
 // A reply that plays back an answer's head, its body and its end as the
 // network layer would report them, however the connection really ended.

@@ -1,3 +1,4 @@
+#include "tests/support/peakmemory.h"
 #include "util/zip/fileunziputil.h"
 #include "util/zip/zipreader.h"
 #include "util/zip/zipwriter.h"
@@ -8,6 +9,8 @@
 
 #include <zlib.h>
 
+using velomira::test::peakKiB;
+using velomira::test::resetPeakKiB;
 using velomira::util::FileUnzipUtil;
 using velomira::util::ZipReader;
 using velomira::util::ZipWriter;
@@ -155,35 +158,6 @@ private:
     static inline int s_count = 0;
     static inline QtMessageHandler s_previous = nullptr;
 };
-
-// A field of /proc/self/status in KiB; -1 when it cannot be read.
-qint64 statusKiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-qint64 peakKiB()
-{
-    return statusKiB("VmHWM");
-}
-
-// Sets the peak back to what the process holds now, and returns it; -1
-// where the kernel does not let it.
-qint64 resetPeakKiB()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        return -1;
-    clear.close();
-    return peakKiB();
-}
 
 } // namespace
 

@@ -111,7 +111,8 @@ Item {
             page.height = 720
             const scroll = findChild(page, "homeScroll")
             const flick = scroll.contentItem
-            waitForItemPolished(page)
+            // The cards stand in place once the page is drawn.
+            waitForRendering(page)
             verify(flick.contentHeight > flick.height + 400,
                    "a page of " + flick.contentHeight + " in " + flick.height + " needs no scrolling")
             page.forceActiveFocus()
