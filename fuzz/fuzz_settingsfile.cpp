@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (report.reset.isEmpty())
         abort();
     for (const QString& name : report.reset) {
-        if (name != last && !name.startsWith(QLatin1String("what line ")))
+        if (name != velomira::config::settingInWords(last)
+            && !name.startsWith(QLatin1String("the setting on line ")))
             abort();
     }
     const QMap<QString, QVariant> kept = keysOf(fileContent(path));
