@@ -52,7 +52,7 @@ Rectangle {
     implicitHeight: titleMetrics.height + 2 * bodyMetrics.height + 2 + 4 + 12 + 12
     radius: 14
     antialiasing: true
-    color: isSelected ? selectedTint : isHovered ? ThemeColors.rideCardHover : ThemeColors.card
+    color: isSelected ? selectedTint : isHovered ? ThemeColors.rideCardHover : ThemeColors.surface
     border.width: isSelected ? 1 : 0
     border.color: palette.highlight
 
@@ -94,7 +94,7 @@ Rectangle {
         anchors.left: completeRect.left
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
-        color: ThemeColors.quietFill
+        color: ThemeColors.surface2
         // The picture and its tag are cut by the rounded corners. The effect
         // finds the mask through its source: its parent is the card.
         readonly property Item cornerMask: thumbCorners.mask

@@ -33,7 +33,7 @@ Pane {
     // bounds of their own making and wait, disabled, for the rides.
     readonly property bool noRides: !!bar.m && bar.m.sourceCount === 0
 
-    readonly property color accentSoft: ThemeColors.selected
+    readonly property color accentSoft: ThemeColors.accentSoft
     readonly property color placeholderColor: ThemeColors.mutedText
 
     // One width for every value text, measured on the widest values the
@@ -185,7 +185,7 @@ Pane {
         background: Rectangle {
             implicitWidth: 160
             radius: 10
-            color: ThemeColors.filterChip
+            color: ThemeColors.surface2
             border.width: field.activeFocus ? 1 : 0
             border.color: field.palette.highlight
         }
@@ -196,7 +196,7 @@ Pane {
         implicitHeight: 38
         background: Rectangle {
             radius: 10
-            color: combo.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
+            color: combo.hovered ? ThemeColors.filterChipHover : ThemeColors.surface2
             border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
             border.color: combo.palette.highlight
         }
@@ -212,8 +212,8 @@ Pane {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         background: Rectangle {
             radius: height / 2
-            color: chip.checked ? ThemeColors.selected
-                                : chip.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
+            color: chip.checked ? ThemeColors.accentSoft
+                                : chip.hovered ? ThemeColors.filterChipHover : ThemeColors.surface2
             border.width: chip.visualFocus ? 1 : 0
             border.color: chip.palette.highlight
         }
@@ -286,7 +286,7 @@ Pane {
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
-                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.filterChipHover : ThemeColors.surface2
                 }
                 onClicked: bar.expanded = !bar.expanded
             }
@@ -303,7 +303,7 @@ Pane {
             Layout.preferredHeight: content.implicitHeight + 32
             visible: !bar.compact || bar.expanded
             radius: 16
-            color: ThemeColors.card
+            color: ThemeColors.surface
 
             GridLayout {
                 id: content
@@ -425,7 +425,7 @@ Pane {
                             font.weight: Font.Medium
                             background: Rectangle {
                                 radius: 10
-                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.filterChipHover : ThemeColors.filterChip
+                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.filterChipHover : ThemeColors.surface2
                                 border.width: resetButton.visualFocus ? 1 : 0
                                 border.color: bar.palette.highlight
                             }

@@ -110,7 +110,7 @@ Item {
         function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
     }
 
-    readonly property color accentSoft: ThemeColors.selected
+    readonly property color accentSoft: ThemeColors.accentSoft
 
 
     Rectangle {
@@ -204,7 +204,7 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: ThemeColors.card
+                        color: ThemeColors.surface
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: viewRow.implicitWidth + 6
                         Row {
@@ -235,7 +235,7 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: page.buildQueueMode ? page.accentSoft : ThemeColors.card
+                        color: page.buildQueueMode ? page.accentSoft : ThemeColors.surface
                         border.width: page.buildQueueMode ? 1 : 0
                         border.color: ThemeColors.accentBorder
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
@@ -366,7 +366,7 @@ Item {
         implicitWidth: choiceLabel.implicitWidth + 28
         implicitHeight: choiceLabel.implicitHeight + 10
         width: implicitWidth
-        color: chosen ? ThemeColors.choiceSelected : choiceMouse.containsMouse ? ThemeColors.itemHover : "transparent"
+        color: chosen ? ThemeColors.surface3 : choiceMouse.containsMouse ? ThemeColors.surface2 : "transparent"
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: chosen

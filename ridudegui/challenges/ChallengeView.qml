@@ -200,7 +200,7 @@ Rectangle {
         opacity: !enabled && !gap ? 0.4 : 1.0
         background: Rectangle {
             radius: 10
-            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.challengeHover : "transparent"
+            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.rule : "transparent"
         }
         contentItem: Label {
             id: pbLabel
@@ -281,7 +281,7 @@ Rectangle {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Rectangle {
             radius: 9
-            color: ht.selected ? view.colors.card : ht.hovered ? ThemeColors.challengeHover : "transparent"
+            color: ht.selected ? view.colors.card : ht.hovered ? ThemeColors.rule : "transparent"
         }
         contentItem: Label {
             id: htLabel
@@ -389,7 +389,7 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
         color: header ? "transparent" : done ? (rowHover.hovered ? ThemeColors.challengeRideDoneHover : ThemeColors.challengeRideDone)
-                                             : rowHover.hovered ? ThemeColors.challengeHover : "transparent"
+                                             : rowHover.hovered ? ThemeColors.rule : "transparent"
         HoverHandler { id: rowHover; enabled: !rr.header }
         Rectangle { objectName: "doneEdge"; visible: rr.done; width: 3; height: parent.height; color: ThemeColors.success }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.rule }
@@ -578,7 +578,7 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
         color: you ? ThemeColors.leaderboardOwnRow
-             : !header && boardHover.hovered ? ThemeColors.challengeHover : "transparent"
+             : !header && boardHover.hovered ? ThemeColors.rule : "transparent"
         HoverHandler { id: boardHover; enabled: !br.header }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.rule }
 

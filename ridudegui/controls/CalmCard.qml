@@ -14,7 +14,7 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     radius: 18
-    color: ThemeColors.card
+    color: ThemeColors.surface
     implicitHeight: cardColumn.implicitHeight + 2 * pad
 
     ColumnLayout {

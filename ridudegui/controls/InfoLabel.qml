@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Label {
     id: label
@@ -17,9 +18,9 @@ Label {
 
     InfoMark {
         id: mark
+        objectName: "infoMark"
         x: label.leftPadding + Math.min(label.contentWidth, label.width - label.leftPadding - label.rightPadding) + 8
         y: label.topPadding + (Math.min(label.contentHeight, label.fontInfo.pixelSize * 1.6) - height) / 2
-        color: label.color
-        opacity: 0.7
+        color: ThemeColors.mark
     }
 }

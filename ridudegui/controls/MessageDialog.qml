@@ -24,7 +24,7 @@ DialogSheet {
     readonly property color severityWash: severity === 2 ? ThemeColors.warningWash
                                         : severity === 3 ? ThemeColors.errorWash
                                         : severity === 1 || severity === 4 ? ThemeColors.informationWash
-                                        : ThemeColors.accentWash
+                                        : ThemeColors.accentSoft
     readonly property color severityMark: severity === 2 ? ThemeColors.warningText
                                         : severity === 3 ? ThemeColors.errorText
                                         : severity === 1 || severity === 4 ? ThemeColors.readable(ThemeColors.information)

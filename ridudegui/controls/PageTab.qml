@@ -46,7 +46,7 @@ AbstractButton {
         width: countLabel.implicitWidth + 14
         height: countLabel.implicitHeight + 4
         radius: height / 2
-        color: ThemeColors.quietFill
+        color: ThemeColors.surface2
         Label {
             id: countLabel
             anchors.centerIn: parent

@@ -15,7 +15,7 @@ ComboBox {
     background: Rectangle {
         radius: 10
         color: control.pressed || control.popup.visible ? ThemeColors.dropdownOpen
-               : control.hovered ? ThemeColors.dropdownHover : ThemeColors.dropdown
+               : control.hovered ? ThemeColors.dropdownHover : ThemeColors.surface2
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
         FocusRing { shown: control.visualFocus; controlRadius: 10 }
@@ -72,7 +72,7 @@ ComboBox {
 
         background: Rectangle {
             radius: 8
-            color: row.current ? ThemeColors.selected
+            color: row.current ? ThemeColors.accentSoft
                  : row.highlighted ? ThemeColors.dropdownRowHover
                  : "transparent"
         }

@@ -6,8 +6,8 @@ Button {
     id: control
 
     property bool accent: false
-    readonly property color quiet: ThemeColors.quietButton
-    readonly property color quietHover: ThemeColors.quietButtonHover
+    readonly property color quiet: ThemeColors.surface2
+    readonly property color quietHover: ThemeColors.surface3
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -36,7 +36,7 @@ Item {
         height: implicitHeight
         implicitHeight: contentColumn.implicitHeight + 28
         radius: 16
-        color: ThemeColors.card
+        color: ThemeColors.surface
 
         ColumnLayout {
             id: contentColumn

@@ -40,11 +40,11 @@ Item {
             rightPadding: marked ? infoMark.implicitWidth + 8 : 0
             InfoMark {
                 id: infoMark
+                objectName: "infoMark"
                 visible: labelText.marked
                 x: Math.min(labelText.contentWidth, labelText.width - labelText.rightPadding) + 8
                 y: (Math.min(labelText.contentHeight, labelText.fontInfo.pixelSize * 1.6) - height) / 2
-                color: pal.windowText
-                opacity: 0.6
+                color: ThemeColors.infoMark
             }
         }
         Label {

@@ -21,11 +21,11 @@ Button {
     property int focusWidth: quiet ? 1 : 2
 
     // The block when neither filled nor a ghost, by state.
-    property color restColor: ThemeColors.quietButton
-    property color hoverColor: ThemeColors.quietButtonHover
-    property color pressedColor: quiet ? hoverColor : ThemeColors.quietButtonPressed
-    property color disabledColor: quiet ? ThemeColors.quietButtonDisabled : restColor
-    property color ghostHoverColor: ThemeColors.ghostButtonHover
+    property color restColor: ThemeColors.surface2
+    property color hoverColor: ThemeColors.surface3
+    property color pressedColor: quiet ? hoverColor : ThemeColors.buttonPressed
+    property color disabledColor: quiet ? ThemeColors.surface : restColor
+    property color ghostHoverColor: ThemeColors.surface
     property color mutedTextColor: ThemeColors.mutedText
     property color textColor: coloured ? "white" : ghost ? (hovered ? pal.windowText : mutedTextColor) : pal.windowText
     // A disabled button's text: in its own colour when one is given, else dimmed.

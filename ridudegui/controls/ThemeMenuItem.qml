@@ -23,8 +23,8 @@ MenuItem {
 
     background: Rectangle {
         radius: 8
-        color: item.isCurrent ? ThemeColors.selected
-             : item.highlighted ? ThemeColors.itemHover
+        color: item.isCurrent ? ThemeColors.accentSoft
+             : item.highlighted ? ThemeColors.surface2
              : "transparent"
     }
 

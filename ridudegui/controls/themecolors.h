@@ -79,214 +79,214 @@ class ThemeColors : public QObject
     // light theme until it reads.
     Q_PROPERTY(QColor goldText READ goldText NOTIFY changed)
 
-    // The theme's tints by kind and state: the window's text (or the accent)
-    // laid thinly over a page, each at the strength its screen is drawn
-    // with. Pages and controls read these instead of mixing their own; a
-    // kind has one role per state, so a hover is always its own kind's.
+    // The theme's quiet colours: the window's text (or the accent) laid
+    // thinly over a page, each written with its strength (its alpha), as the
+    // type steps with their offsets. The screens' designs share five names:
+    // surface (a card or panel), surface2 (a control at rest), surface3 (the
+    // same hovered or pressed), hairline (a line) and accentSoft (a chosen
+    // state), with mutedText and faintText above. Where a design gives a
+    // strength none of these carries, the colour has a role of its own,
+    // named by the kind of thing it colours and its state; by its screen only
+    // where the design gives that screen its own value. The README's table
+    // lists them with their states. Pages and controls read these instead of
+    // mixing their own.
+
+    // The shared names.
+    // A card's, panel's or form's ground, a tile, a picture's placeholder on a
+    // page; a menu chip and a search field at rest; a quiet button disabled;
+    // a ghost button and a workout's row under the pointer.
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed) // 0.045
+    // A control at rest: a quiet button, a filter form's field, chip or
+    // button, a dropdown's box, a queue's row, a pill, a thumbnail or a
+    // graph's card, a disabled accent button; a menu's row, a day, a page
+    // number, a course or a flat button under the pointer; a menu chip
+    // under the pointer.
+    Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed) // 0.08
+    // The same hovered or pressed: a quiet button, a queue's row; the chosen
+    // half of a two-way switch (List | Map); the disc of a queue's number;
+    // a download bar's track and the set-up's steps ahead; the border of a
+    // profile's tip.
+    Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed) // 0.13
+    // The line between rows, under headings and down a pane list; the thin
+    // border of a card, sheet or popover.
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed) // 0.09
+    // A chosen row, chip or item (accent); the disc of a notice's mark.
+    Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY changed) // accent 0.16
 
     // Rows and entries.
     // Every other row of a table.
-    Q_PROPERTY(QColor rowStripe READ rowStripe NOTIFY changed)
+    Q_PROPERTY(QColor rowStripe READ rowStripe NOTIFY changed) // 0.03
     // An entry of a list or the rail, or a segment, under the pointer; a
     // quiet action of the end of a ride under the pointer.
-    Q_PROPERTY(QColor rowHover READ rowHover NOTIFY changed)
-    // A menu's row under the pointer or the keys; a day, a page number, a
-    // course or a flat button under the pointer.
-    Q_PROPERTY(QColor itemHover READ itemHover NOTIFY changed)
+    Q_PROPERTY(QColor rowHover READ rowHover NOTIFY changed) // 0.06
     // A dropdown list's row under the pointer or the keys.
-    Q_PROPERTY(QColor dropdownRowHover READ dropdownRowHover NOTIFY changed)
-    // A row of the workouts list under the pointer.
-    Q_PROPERTY(QColor workoutRowHover READ workoutRowHover NOTIFY changed)
-    // A row of a queue of rides, at rest and under the pointer; the disc of
-    // its number.
-    Q_PROPERTY(QColor queueRow READ queueRow NOTIFY changed)
-    Q_PROPERTY(QColor queueRowHover READ queueRowHover NOTIFY changed)
-    Q_PROPERTY(QColor indexDisc READ indexDisc NOTIFY changed)
+    Q_PROPERTY(QColor dropdownRowHover READ dropdownRowHover NOTIFY changed) // 0.07
+    // A queue's row in a run of rides, at rest and under the pointer: the
+    // blue of a run, and the green of the runs between (fixed hues).
+    Q_PROPERTY(QColor runRow READ runRow CONSTANT) // blue 0.12
+    Q_PROPERTY(QColor runRowHover READ runRowHover CONSTANT) // blue 0.18
+    Q_PROPERTY(QColor runRowAlt READ runRowAlt CONSTANT) // green 0.12
+    Q_PROPERTY(QColor runRowAltHover READ runRowAltHover CONSTANT) // green 0.18
 
     // Cards, tiles and panels.
-    // A card's or panel's soft ground, and a picture's placeholder on a page.
-    Q_PROPERTY(QColor card READ card NOTIFY changed)
     // The grey behind a picture while it loads or where it leaves room, on any theme.
-    Q_PROPERTY(QColor picturePlaceholder READ picturePlaceholder CONSTANT)
-    // A card of the summary at the end of a ride, a shade fainter on a light theme.
-    Q_PROPERTY(QColor summaryCard READ summaryCard NOTIFY changed)
+    Q_PROPERTY(QColor picturePlaceholder READ picturePlaceholder CONSTANT) // grey 0.15
+    // A card of the summary at the end of a ride: that screen's own card,
+    // a shade fainter on a light theme.
+    Q_PROPERTY(QColor summaryCard READ summaryCard NOTIFY changed) // 0.035 light, 0.04 dark
     // A tile or list box inside a dialog or pane.
-    Q_PROPERTY(QColor tile READ tile NOTIFY changed)
+    Q_PROPERTY(QColor tile READ tile NOTIFY changed) // 0.05
     // A live reading's tile.
-    Q_PROPERTY(QColor readoutTile READ readoutTile NOTIFY changed)
-    // A ride's card in the catalogue under the pointer.
-    Q_PROPERTY(QColor rideCardHover READ rideCardHover NOTIFY changed)
-    // A training plan's card under the pointer.
-    Q_PROPERTY(QColor planCardHover READ planCardHover NOTIFY changed)
+    Q_PROPERTY(QColor readoutTile READ readoutTile NOTIFY changed) // 0.06
+    // A card under the pointer (a training plan's).
+    Q_PROPERTY(QColor cardHover READ cardHover NOTIFY changed) // 0.07
+    // A ride's card in the catalogue under the pointer: that card's own hover.
+    Q_PROPERTY(QColor rideCardHover READ rideCardHover NOTIFY changed) // 0.065
     // A challenge's card (the base colour) under the pointer: opaque.
-    Q_PROPERTY(QColor challengeCardHover READ challengeCardHover NOTIFY changed)
+    Q_PROPERTY(QColor challengeCardHover READ challengeCardHover NOTIFY changed) // base + text 0.05
     // The opaque panel of a menu or dropdown list; of a popover; of a
     // tooltip or a number box's note: the window a shade off itself.
-    Q_PROPERTY(QColor menuPanel READ menuPanel NOTIFY changed)
-    Q_PROPERTY(QColor popoverPanel READ popoverPanel NOTIFY changed)
-    Q_PROPERTY(QColor tipPanel READ tipPanel NOTIFY changed)
+    Q_PROPERTY(QColor menuPanel READ menuPanel NOTIFY changed) // window + text 0.06
+    Q_PROPERTY(QColor popoverPanel READ popoverPanel NOTIFY changed) // window + text 0.07
+    Q_PROPERTY(QColor tipPanel READ tipPanel NOTIFY changed) // window + text 0.08
 
-    // Quiet buttons, chips and pills.
-    // A quiet button at rest, under the pointer, pressed and disabled.
-    Q_PROPERTY(QColor quietButton READ quietButton NOTIFY changed)
-    Q_PROPERTY(QColor quietButtonHover READ quietButtonHover NOTIFY changed)
-    Q_PROPERTY(QColor quietButtonPressed READ quietButtonPressed NOTIFY changed)
-    Q_PROPERTY(QColor quietButtonDisabled READ quietButtonDisabled NOTIFY changed)
-    // A ghost button (its words alone) under the pointer.
-    Q_PROPERTY(QColor ghostButtonHover READ ghostButtonHover NOTIFY changed)
-    // The chosen half of a two-way switch (List | Map).
-    Q_PROPERTY(QColor choiceSelected READ choiceSelected NOTIFY changed)
+    // Buttons, chips and inputs beyond surface2 and surface3.
+    // A soft button pressed (surface2 at rest, surface3 hovered).
+    Q_PROPERTY(QColor buttonPressed READ buttonPressed NOTIFY changed) // 0.18
     // A settings button's tile while it is disabled, accent or not.
-    Q_PROPERTY(QColor buttonDisabled READ buttonDisabled NOTIFY changed)
-    // The quiet ground of a pill, a thumbnail or a graph's card, and of a
-    // disabled accent button.
-    Q_PROPERTY(QColor quietFill READ quietFill NOTIFY changed)
-    // A field, picker, chip or button of a filter form, at rest and under
-    // the pointer.
-    Q_PROPERTY(QColor filterChip READ filterChip NOTIFY changed)
-    Q_PROPERTY(QColor filterChipHover READ filterChipHover NOTIFY changed)
-    // A menu chip or a plan's category chip, at rest and under the pointer.
-    Q_PROPERTY(QColor menuChip READ menuChip NOTIFY changed)
-    Q_PROPERTY(QColor menuChipHover READ menuChipHover NOTIFY changed)
-
-    // Inputs.
+    Q_PROPERTY(QColor buttonDisabled READ buttonDisabled NOTIFY changed) // 0.04
+    // A filter form's field, chip or button under the pointer or pressed
+    // (surface2 at rest): the filter forms' own surface3.
+    Q_PROPERTY(QColor filterChipHover READ filterChipHover NOTIFY changed) // 0.12
     // A text or number field at rest, under the pointer and with the focus.
-    Q_PROPERTY(QColor field READ field NOTIFY changed)
-    Q_PROPERTY(QColor fieldHover READ fieldHover NOTIFY changed)
-    Q_PROPERTY(QColor fieldFocus READ fieldFocus NOTIFY changed)
+    Q_PROPERTY(QColor field READ field NOTIFY changed) // 0.07
+    Q_PROPERTY(QColor fieldHover READ fieldHover NOTIFY changed) // 0.09
+    Q_PROPERTY(QColor fieldFocus READ fieldFocus NOTIFY changed) // 0.10
     // A settings pane's text area or key field.
-    Q_PROPERTY(QColor textArea READ textArea NOTIFY changed)
-    // A search field laid on a pane as softly as its cards.
-    Q_PROPERTY(QColor searchField READ searchField NOTIFY changed)
-    // A dropdown's box at rest, under the pointer and pressed or open.
-    Q_PROPERTY(QColor dropdown READ dropdown NOTIFY changed)
-    Q_PROPERTY(QColor dropdownHover READ dropdownHover NOTIFY changed)
-    Q_PROPERTY(QColor dropdownOpen READ dropdownOpen NOTIFY changed)
+    Q_PROPERTY(QColor textArea READ textArea NOTIFY changed) // 0.06
+    // A dropdown's box under the pointer, and pressed or open (surface2 at rest).
+    Q_PROPERTY(QColor dropdownHover READ dropdownHover NOTIFY changed) // 0.11
+    Q_PROPERTY(QColor dropdownOpen READ dropdownOpen NOTIFY changed) // 0.14
     // A radio button's or check box's indicator, and its ring when unchecked.
-    Q_PROPERTY(QColor indicator READ indicator NOTIFY changed)
-    Q_PROPERTY(QColor indicatorRing READ indicatorRing NOTIFY changed)
+    Q_PROPERTY(QColor indicator READ indicator NOTIFY changed) // 0.07
+    Q_PROPERTY(QColor indicatorRing READ indicatorRing NOTIFY changed) // 0.35
     // A switch's track while off, at rest and under the pointer; its track
     // while on and pressed; the edge of its white knob.
-    Q_PROPERTY(QColor switchTrack READ switchTrack NOTIFY changed)
-    Q_PROPERTY(QColor switchTrackHover READ switchTrackHover NOTIFY changed)
-    Q_PROPERTY(QColor switchTrackOnPressed READ switchTrackOnPressed NOTIFY changed)
-    Q_PROPERTY(QColor switchKnobEdge READ switchKnobEdge CONSTANT)
+    Q_PROPERTY(QColor switchTrack READ switchTrack NOTIFY changed) // 0.22
+    Q_PROPERTY(QColor switchTrackHover READ switchTrackHover NOTIFY changed) // 0.30
+    Q_PROPERTY(QColor switchTrackOnPressed READ switchTrackOnPressed NOTIFY changed) // accent, darker 110
+    Q_PROPERTY(QColor switchKnobEdge READ switchKnobEdge CONSTANT) // black 0.08
     // The track under a segmented choice's segments, a shade fainter on a dark theme.
-    Q_PROPERTY(QColor segmentTrack READ segmentTrack NOTIFY changed)
+    Q_PROPERTY(QColor segmentTrack READ segmentTrack NOTIFY changed) // 0.08 light, 0.06 dark
     // The groove of a range slider.
-    Q_PROPERTY(QColor rangeGroove READ rangeGroove NOTIFY changed)
+    Q_PROPERTY(QColor rangeGroove READ rangeGroove NOTIFY changed) // 0.16
     // A slider's knob (the palette's button colour) while it is pressed.
-    Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
+    Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed) // button, darker 115
     // A small glyph button (a queue row's, a number box's step) under the
     // pointer and pressed; its glyph, disabled, and a step at its bound.
-    Q_PROPERTY(QColor glyphButtonHover READ glyphButtonHover NOTIFY changed)
-    Q_PROPERTY(QColor glyphButtonPressed READ glyphButtonPressed NOTIFY changed)
-    Q_PROPERTY(QColor glyph READ glyph NOTIFY changed)
-    Q_PROPERTY(QColor glyphDisabled READ glyphDisabled NOTIFY changed)
-    Q_PROPERTY(QColor stepGlyphAtBound READ stepGlyphAtBound NOTIFY changed)
+    Q_PROPERTY(QColor glyphButtonHover READ glyphButtonHover NOTIFY changed) // 0.10
+    Q_PROPERTY(QColor glyphButtonPressed READ glyphButtonPressed NOTIFY changed) // 0.16
+    Q_PROPERTY(QColor glyph READ glyph NOTIFY changed) // 0.75
+    Q_PROPERTY(QColor glyphDisabled READ glyphDisabled NOTIFY changed) // 0.22
+    Q_PROPERTY(QColor stepGlyphAtBound READ stepGlyphAtBound NOTIFY changed) // 0.25
 
-    // Lines.
-    // The line between rows, under headings and down a pane list; the thin
-    // border of a card or sheet.
-    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+    // Lines, tracks, rings and marks.
     // The border and separators of a menu, dropdown list or popover, and
-    // the lines of the challenge view and of the end of a ride.
-    Q_PROPERTY(QColor rule READ rule NOTIFY changed)
-    // A challenge view's row, tab or page button under the pointer.
-    Q_PROPERTY(QColor challengeHover READ challengeHover NOTIFY changed)
-    // A challenge's ride done: its row, at rest and under the pointer (a
-    // pale green on a light theme, a green wash on a dark one), and the
-    // green disc of its number.
-    Q_PROPERTY(QColor challengeRideDone READ challengeRideDone NOTIFY changed)
-    Q_PROPERTY(QColor challengeRideDoneHover READ challengeRideDoneHover NOTIFY changed)
-    Q_PROPERTY(QColor challengeOrderDiscDone READ challengeOrderDiscDone CONSTANT)
+    // the lines of the challenge view and of the end of a ride (their
+    // screens' hairline, a shade stronger); the challenge view's row, tab
+    // or page button under the pointer, which its design fills with that
+    // hairline.
+    Q_PROPERTY(QColor rule READ rule NOTIFY changed) // 0.10
+    // The border of a tooltip or a number box's note.
+    Q_PROPERTY(QColor tipBorder READ tipBorder NOTIFY changed) // 0.14
+    // A dropdown's chevron.
+    Q_PROPERTY(QColor dropdownChevron READ dropdownChevron NOTIFY changed) // 0.55
+    // The Challenges screen's own colours. A challenge's ride done: its row,
+    // at rest and under the pointer (a pale green on a light theme, a green
+    // wash on a dark one), and the green disc of its number.
+    Q_PROPERTY(QColor challengeRideDone READ challengeRideDone NOTIFY changed) // #d1e7dd / green 0.22
+    Q_PROPERTY(QColor challengeRideDoneHover READ challengeRideDoneHover NOTIFY changed) // #c0dfcf / green 0.32
+    Q_PROPERTY(QColor challengeOrderDiscDone READ challengeOrderDiscDone CONSTANT) // green 0.22
     // The ring round the number of a challenge's ride not yet done.
-    Q_PROPERTY(QColor challengeOrderRing READ challengeOrderRing NOTIFY changed)
+    Q_PROPERTY(QColor challengeOrderRing READ challengeOrderRing NOTIFY changed) // 0.18
     // The challenge view's link blue (a ride's name, its Ride it button) and
     // that button's fill under the pointer and pressed.
-    Q_PROPERTY(QColor challengeLink READ challengeLink NOTIFY changed)
-    Q_PROPERTY(QColor challengeLinkHover READ challengeLinkHover NOTIFY changed)
-    Q_PROPERTY(QColor challengeLinkPressed READ challengeLinkPressed NOTIFY changed)
-    // A dropdown's chevron.
-    Q_PROPERTY(QColor dropdownChevron READ dropdownChevron NOTIFY changed)
-    // The border of a tooltip or a number box's note; of a profile's tip.
-    Q_PROPERTY(QColor tipBorder READ tipBorder NOTIFY changed)
-    Q_PROPERTY(QColor profileTipBorder READ profileTipBorder NOTIFY changed)
+    Q_PROPERTY(QColor challengeLink READ challengeLink NOTIFY changed) // #206bc4 / #6aa8f0
+    Q_PROPERTY(QColor challengeLinkHover READ challengeLinkHover NOTIFY changed) // link 0.12
+    Q_PROPERTY(QColor challengeLinkPressed READ challengeLinkPressed NOTIFY changed) // link 0.25
     // The dark edge of a theme's swatch, which sets a swatch like the menu apart.
-    Q_PROPERTY(QColor swatchEdge READ swatchEdge CONSTANT)
-
-    // Tracks, rings and bars.
+    Q_PROPERTY(QColor swatchEdge READ swatchEdge CONSTANT) // black 0.25
     // A progress strip's track.
-    Q_PROPERTY(QColor progressTrack READ progressTrack NOTIFY changed)
+    Q_PROPERTY(QColor progressTrack READ progressTrack NOTIFY changed) // 0.12
     // A dialog's progress bar's track.
-    Q_PROPERTY(QColor barTrack READ barTrack NOTIFY changed)
-    // A download bar's track beside a ride, and the set-up's steps ahead.
-    Q_PROPERTY(QColor stepTrack READ stepTrack NOTIFY changed)
+    Q_PROPERTY(QColor barTrack READ barTrack NOTIFY changed) // 0.10
     // A zone bar's track at the end of a ride.
-    Q_PROPERTY(QColor zoneTrack READ zoneTrack NOTIFY changed)
-    // The marks of a course's start and end over its profile.
-    Q_PROPERTY(QColor courseMark READ courseMark NOTIFY changed)
+    Q_PROPERTY(QColor zoneTrack READ zoneTrack NOTIFY changed) // 0.07
+    // A mark in the text's colour: a course's start and end over its
+    // profile, the information sign after a label; the sign after a
+    // setting's name, a shade softer.
+    Q_PROPERTY(QColor mark READ mark NOTIFY changed) // 0.7
+    Q_PROPERTY(QColor infoMark READ infoMark NOTIFY changed) // 0.6
     // A busy indicator's ring.
-    Q_PROPERTY(QColor busyRing READ busyRing NOTIFY changed)
+    Q_PROPERTY(QColor busyRing READ busyRing NOTIFY changed) // 0.14
     // A training day's ring with nothing planned or ridden.
-    Q_PROPERTY(QColor dayRing READ dayRing NOTIFY changed)
+    Q_PROPERTY(QColor dayRing READ dayRing NOTIFY changed) // 0.2
     // The disc of a rider who is not signed in.
-    Q_PROPERTY(QColor avatarDisc READ avatarDisc NOTIFY changed)
+    Q_PROPERTY(QColor avatarDisc READ avatarDisc NOTIFY changed) // 0.25
     // A week's bar of training load, and a heavier week's.
-    Q_PROPERTY(QColor loadBar READ loadBar NOTIFY changed)
-    Q_PROPERTY(QColor loadBarHeavy READ loadBarHeavy NOTIFY changed)
+    Q_PROPERTY(QColor loadBar READ loadBar NOTIFY changed) // 0.11
+    Q_PROPERTY(QColor loadBarHeavy READ loadBarHeavy NOTIFY changed) // 0.24
     // The dashed line of the rider's FTP across a workout's graph.
-    Q_PROPERTY(QColor ftpLine READ ftpLine NOTIFY changed)
+    Q_PROPERTY(QColor ftpLine READ ftpLine NOTIFY changed) // 0.55
 
     // Texts.
     // Long text in the body of a page, a step softer than the window's text.
-    Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed)
+    Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed) // 0.82
     // A setting's value shown beside its name (the account's).
-    Q_PROPERTY(QColor valueText READ valueText NOTIFY changed)
-    // The label of a disabled button; of a disabled quiet button; of a
-    // disabled tab, fainter still.
-    Q_PROPERTY(QColor disabledLabel READ disabledLabel NOTIFY changed)
-    Q_PROPERTY(QColor quietDisabledLabel READ quietDisabledLabel NOTIFY changed)
-    Q_PROPERTY(QColor tabDisabledLabel READ tabDisabledLabel NOTIFY changed)
+    Q_PROPERTY(QColor valueText READ valueText NOTIFY changed) // 0.85
+    // The label of a disabled button; of a disabled soft button (the
+    // designs' faint text as a tint, where faintText is toned to read); of
+    // a disabled tab, fainter still.
+    Q_PROPERTY(QColor disabledLabel READ disabledLabel NOTIFY changed) // 0.4
+    Q_PROPERTY(QColor quietDisabledLabel READ quietDisabledLabel NOTIFY changed) // 0.45
+    Q_PROPERTY(QColor tabDisabledLabel READ tabDisabledLabel NOTIFY changed) // 0.28
     // The window's text itself.
-    Q_PROPERTY(QColor ink READ ink NOTIFY changed)
+    Q_PROPERTY(QColor ink READ ink NOTIFY changed) // 1.0
 
-    // The accent's tints by kind. A chosen row, chip or item.
-    Q_PROPERTY(QColor selected READ selected NOTIFY changed)
+    // The accent's tints by kind, beside accentSoft.
     // The chosen entry of the rail, of the settings panes' list and of a
     // pane's folder list.
-    Q_PROPERTY(QColor navSelected READ navSelected NOTIFY changed)
-    // The workouts pane's chosen row and the chips that narrow its list.
-    Q_PROPERTY(QColor workoutSelected READ workoutSelected NOTIFY changed)
-    // A ride's chosen card in the catalogue, fainter on a light theme.
-    Q_PROPERTY(QColor rideCardSelected READ rideCardSelected NOTIFY changed)
+    Q_PROPERTY(QColor navSelected READ navSelected NOTIFY changed) // accent 0.18
+    // The workouts pane's accentSoft: its chosen row and the chips that
+    // narrow its list.
+    Q_PROPERTY(QColor workoutsAccentSoft READ workoutsAccentSoft NOTIFY changed) // accent 0.14
+    // A ride's chosen card in the catalogue: that card's own, fainter on a light theme.
+    Q_PROPERTY(QColor rideCardSelected READ rideCardSelected NOTIFY changed) // accent 0.12 light, 0.16 dark
     // A note in the accent (a stale sensor, a trainer to use, a sign-in's
     // progress) and today's row in a schedule.
-    Q_PROPERTY(QColor accentNote READ accentNote NOTIFY changed)
-    // The rider's own row in a table of rides.
-    Q_PROPERTY(QColor ownRow READ ownRow NOTIFY changed)
-    // The rider's own row on a challenge's leaderboard.
-    Q_PROPERTY(QColor leaderboardOwnRow READ leaderboardOwnRow NOTIFY changed)
+    Q_PROPERTY(QColor accentNote READ accentNote NOTIFY changed) // accent 0.12
+    // The rider's own row in a table of rides; on a challenge's leaderboard.
+    Q_PROPERTY(QColor ownRow READ ownRow NOTIFY changed) // accent 0.10
+    Q_PROPERTY(QColor leaderboardOwnRow READ leaderboardOwnRow NOTIFY changed) // accent 0.22
     // The accent as a border: a focused field's or switch's, a mode's tile
     // and a note that asks a choice; the ring round a focused list or grid
     // and a narrowing chip's; a chosen category chip's; a chosen option's
-    // card; a chosen workout row's, with and without the focus.
-    Q_PROPERTY(QColor accentBorder READ accentBorder NOTIFY changed)
-    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
-    Q_PROPERTY(QColor categoryChipBorder READ categoryChipBorder NOTIFY changed)
-    Q_PROPERTY(QColor optionBorder READ optionBorder NOTIFY changed)
-    Q_PROPERTY(QColor workoutRowBorder READ workoutRowBorder NOTIFY changed)
-    Q_PROPERTY(QColor workoutRowBorderIdle READ workoutRowBorderIdle NOTIFY changed)
+    // card; a chosen row's, with the focus in its list and without.
+    Q_PROPERTY(QColor accentBorder READ accentBorder NOTIFY changed) // accent 0.6
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed) // accent 0.5
+    Q_PROPERTY(QColor categoryChipBorder READ categoryChipBorder NOTIFY changed) // accent 0.55
+    Q_PROPERTY(QColor optionBorder READ optionBorder NOTIFY changed) // accent 0.7
+    Q_PROPERTY(QColor selectedRowBorder READ selectedRowBorder NOTIFY changed) // accent 0.75
+    Q_PROPERTY(QColor selectedRowBorderIdle READ selectedRowBorderIdle NOTIFY changed) // accent 0.4
     // An accent-filled button under the pointer, and while pressed.
-    Q_PROPERTY(QColor accentHover READ accentHover NOTIFY changed)
-    Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed)
+    Q_PROPERTY(QColor accentHover READ accentHover NOTIFY changed) // accent, lighter 108
+    Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed) // accent, darker 115
     // A solid button (the palette's button colour) under the pointer.
-    Q_PROPERTY(QColor buttonHover READ buttonHover NOTIFY changed)
+    Q_PROPERTY(QColor buttonHover READ buttonHover NOTIFY changed) // button, lighter 115
 
     // Washes under a note or a mark, each with the text that reads on it
-    // (4.5:1 over the theme's window): a notice's in the accent or the
-    // information colour, a warning's, a failure's, a success's.
-    Q_PROPERTY(QColor accentWash READ accentWash NOTIFY changed)
+    // (4.5:1 over the theme's window): a notice's in the accent (accentSoft)
+    // or the information colour, a warning's, a failure's, a success's.
     Q_PROPERTY(QColor informationWash READ informationWash NOTIFY changed)
     Q_PROPERTY(QColor warningWash READ warningWash CONSTANT)
     Q_PROPERTY(QColor errorWash READ errorWash CONSTANT)
@@ -296,10 +296,10 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor successNoteBorder READ successNoteBorder NOTIFY changed)
     Q_PROPERTY(QColor errorNote READ errorNote NOTIFY changed)
     Q_PROPERTY(QColor errorNoteBorder READ errorNoteBorder NOTIFY changed)
-    // The amber wash under a diagnostic's warning note, and under the
-    // notice of rides not yet uploaded.
+    // The amber wash under a diagnostic's warning note, and under a notice
+    // of work still pending (rides not yet uploaded).
     Q_PROPERTY(QColor warningNote READ warningNote CONSTANT)
-    Q_PROPERTY(QColor uploadsNote READ uploadsNote CONSTANT)
+    Q_PROPERTY(QColor pendingNote READ pendingNote CONSTANT)
     // The gold wash under a personal best, and its edge; under a badge
     // earned, a little stronger on a light theme.
     Q_PROPERTY(QColor awardWash READ awardWash CONSTANT)
@@ -404,43 +404,34 @@ public:
     static QColor gold() { return QColor(0xf5, 0xc5, 0x42); }
     QColor goldText() const;
 
+    QColor surface() const { return tint(0.045); }
+    QColor surface2() const { return tint(0.08); }
+    QColor surface3() const { return tint(0.13); }
+    QColor accentSoft() const { return accent(0.16); }
     QColor rowStripe() const { return tint(0.03); }
     QColor rowHover() const { return tint(0.06); }
-    QColor itemHover() const { return tint(0.08); }
     QColor dropdownRowHover() const { return tint(0.07); }
-    QColor workoutRowHover() const { return tint(0.045); }
-    QColor queueRow() const { return tint(0.08); }
-    QColor queueRowHover() const { return tint(0.13); }
-    QColor indexDisc() const { return tint(0.13); }
-    QColor card() const { return tint(0.045); }
+    static QColor runRow() { return QColor::fromRgbF(0.20f, 0.55f, 0.90f, 0.12f); }
+    static QColor runRowHover() { return QColor::fromRgbF(0.20f, 0.55f, 0.90f, 0.18f); }
+    static QColor runRowAlt() { return QColor::fromRgbF(0.20f, 0.72f, 0.35f, 0.12f); }
+    static QColor runRowAltHover() { return QColor::fromRgbF(0.20f, 0.72f, 0.35f, 0.18f); }
     static QColor picturePlaceholder() { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.15f); }
     QColor summaryCard() const { return tint(darkTheme() ? 0.04 : 0.035); }
     QColor tile() const { return tint(0.05); }
     QColor readoutTile() const { return tint(0.06); }
     QColor rideCardHover() const { return tint(0.065); }
-    QColor planCardHover() const { return tint(0.07); }
+    QColor cardHover() const { return tint(0.07); }
     QColor challengeCardHover() const;
     QColor menuPanel() const { return overWindow(0.06); }
     QColor popoverPanel() const { return overWindow(0.07); }
     QColor tipPanel() const { return overWindow(0.08); }
-    QColor quietButton() const { return tint(0.08); }
-    QColor quietButtonHover() const { return tint(0.13); }
-    QColor quietButtonPressed() const { return tint(0.18); }
-    QColor quietButtonDisabled() const { return tint(0.045); }
-    QColor ghostButtonHover() const { return tint(0.045); }
-    QColor choiceSelected() const { return tint(0.13); }
+    QColor buttonPressed() const { return tint(0.18); }
     QColor buttonDisabled() const { return tint(0.04); }
-    QColor quietFill() const { return tint(0.08); }
-    QColor filterChip() const { return tint(0.08); }
     QColor filterChipHover() const { return tint(0.12); }
-    QColor menuChip() const { return tint(0.045); }
-    QColor menuChipHover() const { return tint(0.08); }
     QColor field() const { return tint(0.07); }
     QColor fieldHover() const { return tint(0.09); }
     QColor fieldFocus() const { return tint(0.10); }
     QColor textArea() const { return tint(0.06); }
-    QColor searchField() const { return tint(0.045); }
-    QColor dropdown() const { return tint(0.08); }
     QColor dropdownHover() const { return tint(0.11); }
     QColor dropdownOpen() const { return tint(0.14); }
     QColor indicator() const { return tint(0.07); }
@@ -459,7 +450,6 @@ public:
     QColor stepGlyphAtBound() const { return tint(0.25); }
     QColor hairline() const { return tint(0.09); }
     QColor rule() const { return tint(0.10); }
-    QColor challengeHover() const { return tint(0.10); }
     QColor challengeRideDone() const { return darkTheme() ? washOf(success(), 0.22) : QColor(0xd1, 0xe7, 0xdd); }
     QColor challengeRideDoneHover() const { return darkTheme() ? washOf(success(), 0.32) : QColor(0xc0, 0xdf, 0xcf); }
     static QColor challengeOrderDiscDone() { return washOf(success(), 0.22); }
@@ -469,13 +459,12 @@ public:
     QColor challengeLinkPressed() const { return washOf(challengeLink(), 0.25); }
     QColor dropdownChevron() const { return tint(0.55); }
     QColor tipBorder() const { return tint(0.14); }
-    QColor profileTipBorder() const { return tint(0.13); }
     static QColor swatchEdge() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.25f); }
     QColor progressTrack() const { return tint(0.12); }
     QColor barTrack() const { return tint(0.10); }
-    QColor stepTrack() const { return tint(0.13); }
     QColor zoneTrack() const { return tint(0.07); }
-    QColor courseMark() const { return tint(0.7); }
+    QColor mark() const { return tint(0.7); }
+    QColor infoMark() const { return tint(0.6); }
     QColor busyRing() const { return tint(0.14); }
     QColor dayRing() const { return tint(0.2); }
     QColor avatarDisc() const { return tint(0.25); }
@@ -488,9 +477,8 @@ public:
     QColor quietDisabledLabel() const { return tint(0.45); }
     QColor tabDisabledLabel() const { return tint(0.28); }
     QColor ink() const { return tint(1.0); }
-    QColor selected() const { return accent(0.16); }
     QColor navSelected() const { return accent(0.18); }
-    QColor workoutSelected() const { return accent(0.14); }
+    QColor workoutsAccentSoft() const { return accent(0.14); }
     QColor rideCardSelected() const { return accent(darkTheme() ? 0.16 : 0.12); }
     QColor accentNote() const { return accent(0.12); }
     QColor ownRow() const { return accent(0.10); }
@@ -499,12 +487,11 @@ public:
     QColor focusRing() const { return accent(0.5); }
     QColor categoryChipBorder() const { return accent(0.55); }
     QColor optionBorder() const { return accent(0.7); }
-    QColor workoutRowBorder() const { return accent(0.75); }
-    QColor workoutRowBorderIdle() const { return accent(0.4); }
+    QColor selectedRowBorder() const { return accent(0.75); }
+    QColor selectedRowBorderIdle() const { return accent(0.4); }
     QColor accentHover() const;
     QColor accentPressed() const;
     QColor buttonHover() const;
-    QColor accentWash() const { return accent(0.16); }
     QColor informationWash() const;
     static QColor warningWash() { return washOf(warningAmber(), 0.16); }
     static QColor errorWash() { return washOf(errorRed(), 0.16); }
@@ -513,7 +500,7 @@ public:
     QColor errorNote() const { return washOf(error(), 0.12); }
     QColor errorNoteBorder() const { return washOf(error(), 0.5); }
     static QColor warningNote() { return QColor::fromRgbF(0.96f, 0.70f, 0.0f, 0.14f); }
-    static QColor uploadsNote() { return QColor::fromRgbF(1.0f, 0.70f, 0.18f, 0.14f); }
+    static QColor pendingNote() { return QColor::fromRgbF(1.0f, 0.70f, 0.18f, 0.14f); }
     static QColor awardWash() { return washOf(gold(), 0.10); }
     static QColor awardLine() { return washOf(gold(), 0.40); }
     QColor badgeWash() const { return washOf(gold(), darkTheme() ? 0.16 : 0.2); }

@@ -51,7 +51,7 @@ Pane {
             Layout.fillWidth: true
             Layout.preferredHeight: headerCol.implicitHeight + 32
             radius: 16
-            color: ThemeColors.card
+            color: ThemeColors.surface
             ColumnLayout {
                 id: headerCol
                 anchors.left: parent.left
@@ -83,7 +83,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 16
-            color: ThemeColors.card
+            color: ThemeColors.surface
 
             ListView {
                 id: queueList
@@ -111,8 +111,9 @@ Pane {
                     width: ListView.view ? ListView.view.width : 0
                     height: rowContent.implicitHeight + 16
                     radius: 12
-                    color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? ThemeColors.queueRowHover : ThemeColors.queueRow
+                    color: !inRun ? (rowHover.hovered ? ThemeColors.surface3 : ThemeColors.surface2)
+                         : runParity === 1 ? (rowHover.hovered ? ThemeColors.runRowHover : ThemeColors.runRow)
+                         : rowHover.hovered ? ThemeColors.runRowAltHover : ThemeColors.runRowAlt
                     HoverHandler { id: rowHover }
 
                     Rectangle {
@@ -137,7 +138,7 @@ Pane {
                             implicitWidth: 26
                             implicitHeight: 26
                             radius: 13
-                            color: ThemeColors.indexDisc
+                            color: ThemeColors.surface3
                             Label {
                                 anchors.centerIn: parent
                                 text: row.index + 1
@@ -213,7 +214,7 @@ Pane {
             Layout.preferredHeight: totalsGrid.implicitHeight + 32
             visible: root.hasRides
             radius: 16
-            color: ThemeColors.card
+            color: ThemeColors.surface
             GridLayout {
                 id: totalsGrid
                 anchors.left: parent.left
@@ -263,8 +264,8 @@ Pane {
                 }
                 background: Rectangle {
                     radius: 12
-                    color: !clearButton.enabled ? ThemeColors.quietButtonDisabled
-                           : clearButton.pressed || clearButton.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+                    color: !clearButton.enabled ? ThemeColors.surface
+                           : clearButton.pressed || clearButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                     border.width: clearButton.visualFocus ? 2 : 0
                     border.color: pal.highlight
                 }
@@ -292,7 +293,7 @@ Pane {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: !startButton.enabled ? ThemeColors.quietFill
+                        color: !startButton.enabled ? ThemeColors.surface2
                                : startButton.pressed ? ThemeColors.accentPressed
                                : startButton.hovered ? ThemeColors.accentHover : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0

@@ -17,7 +17,7 @@ Pane {
         const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
         return h > 0 && (h < 520 || (mobile && w < 1400))
     }
-    readonly property color accentSoft: ThemeColors.selected
+    readonly property color accentSoft: ThemeColors.accentSoft
 
     // A ride to show: without one the pane says so instead of a frame of empty labels.
     readonly property bool hasRide: !!b && !!b.selectRideEnabled
@@ -45,7 +45,7 @@ Pane {
         rightPadding: 12
         background: Rectangle {
             radius: 9
-            color: !sb.enabled ? ThemeColors.quietButtonDisabled : (sb.pressed || sb.hovered) ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.surface3 : ThemeColors.surface2
             FocusRing { shown: sb.visualFocus; controlRadius: 9 }
         }
         contentItem: Label {
@@ -132,7 +132,7 @@ Pane {
                     Layout.preferredWidth: root.compact ? Math.round(height * heroAspect) : -1
                     Layout.maximumWidth: root.compact ? Math.round(height * heroAspect) : Number.POSITIVE_INFINITY
                     radius: 16
-                    color: ThemeColors.card
+                    color: ThemeColors.surface
                     clip: true
                     Image {
                         id: heroImage
@@ -175,7 +175,7 @@ Pane {
                                                      : cardCol.narrow ? 460 : 330
                 Layout.minimumHeight: root.compact ? 200 : cardCol.narrow ? 360 : 260
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
 
                 ColumnLayout {
                     id: cardCol
@@ -367,7 +367,7 @@ Pane {
                                     width: ListView.view.width
                                     height: Math.max(32, courseLabel.implicitHeight + 12)
                                     radius: 9
-                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.itemHover : "transparent"
+                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.surface2 : "transparent"
                                     HoverHandler { id: courseHover }
                                     Rectangle {
                                         id: courseDot
@@ -591,7 +591,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 FocusRing { shown: backToListButton.visualFocus; controlRadius: 12 }
             }
             onClicked: root.backRequested()
@@ -617,7 +617,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: !selectRide.enabled ? ThemeColors.quietFill
+                color: !selectRide.enabled ? ThemeColors.surface2
                        : selectRide.pressed ? ThemeColors.accentPressed
                        : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
                 // A dark line on the accent does not read in every theme; the
@@ -632,7 +632,7 @@ Pane {
         id: downloadControlsComponent
         Rectangle {
             radius: 12
-            color: ThemeColors.card
+            color: ThemeColors.surface
             implicitHeight: dlRow.implicitHeight + 12
             RowLayout {
                 id: dlRow
@@ -667,7 +667,7 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 160
                     Layout.alignment: Qt.AlignVCenter
-                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.stepTrack }
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.surface3 }
                     contentItem: Item {
                         implicitHeight: 6
                         Rectangle {
@@ -717,7 +717,7 @@ Pane {
         Rectangle {
             id: profileBox
             radius: 16
-            color: ThemeColors.card
+            color: ThemeColors.surface
             RideProfileItem {
                 id: rideProfile
                 anchors.fill: parent
@@ -736,7 +736,7 @@ Pane {
                 z: 10
                 color: pal.window
                 border.width: 1
-                border.color: ThemeColors.profileTipBorder
+                border.color: ThemeColors.surface3
                 radius: 8
                 width: profileTipLabel.implicitWidth + 16
                 height: profileTipLabel.implicitHeight + 10

@@ -15,7 +15,7 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     radius: 16
-    color: ThemeColors.card
+    color: ThemeColors.surface
     implicitHeight: titleRow.implicitHeight + body.implicitHeight + 56
 
     HomeTitleRow {

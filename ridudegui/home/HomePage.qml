@@ -200,7 +200,7 @@ Rectangle {
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         radius: 16
-        color: ThemeColors.card
+        color: ThemeColors.surface
         implicitHeight: postColumn.implicitHeight
         TextMetrics { id: subtitleMetrics; text: "Ag"; font: postSubtitle.font }
         ColumnLayout {
@@ -645,7 +645,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: !!(page.status && page.status.retryUploadsVisible)
                     radius: 14
-                    color: ThemeColors.uploadsNote
+                    color: ThemeColors.pendingNote
                     implicitHeight: uploadsRow.implicitHeight + 24
                     RowLayout {
                         id: uploadsRow

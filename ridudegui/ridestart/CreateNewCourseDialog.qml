@@ -41,7 +41,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.card
+                color: ThemeColors.surface
 
                 // The ride's profile in its slope colours, with distance
                 // and altitude marks, as the ride's other profiles show it.
@@ -76,7 +76,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: ThemeColors.courseMark
+                    color: ThemeColors.mark
                 }
                 Rectangle {
                     id: endLine
@@ -86,7 +86,7 @@ DialogSheet {
                     y: 4
                     width: 2
                     height: profileCard.height - 8
-                    color: ThemeColors.courseMark
+                    color: ThemeColors.mark
                 }
             }
 
@@ -95,7 +95,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 Image {
                     anchors.fill: parent
                     anchors.margins: 4

@@ -38,7 +38,7 @@ DialogSheet {
         Layout.topMargin: 4
         Layout.preferredHeight: grid.implicitHeight + 32
         radius: 16
-        color: ThemeColors.card
+        color: ThemeColors.surface
 
         GridLayout {
             id: grid

@@ -143,8 +143,8 @@ Item {
         font.family: "Inter"
         background: Rectangle {
             radius: height / 2
-            color: chip.checked ? ThemeColors.selected
-                                : chip.hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+            color: chip.checked ? ThemeColors.accentSoft
+                                : chip.hovered ? ThemeColors.surface3 : ThemeColors.surface2
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
         }

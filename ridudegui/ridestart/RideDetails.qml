@@ -44,7 +44,7 @@ Item {
     component ActionButton: Button {
         id: action
         property color textColor: pal.windowText
-        property color fill: ThemeColors.quietButton
+        property color fill: ThemeColors.surface2
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 54
@@ -122,7 +122,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: courseColumn.implicitHeight + 32
                     radius: 16
-                    color: ThemeColors.card
+                    color: ThemeColors.surface
 
                     ColumnLayout {
                         id: courseColumn
@@ -256,7 +256,7 @@ Item {
                     // scrolls, all of it is scrolled to rather than cut.
                     TabPanel {
                         objectName: "workoutTabPanel"
-                        color: ThemeColors.card
+                        color: ThemeColors.surface
                         implicitHeight: tabStack.implicitHeight + 2 * 16
                         StackLayout {
                             id: tabStack
@@ -330,7 +330,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
                                         radius: 16
-                                        color: ThemeColors.quietFill
+                                        color: ThemeColors.surface2
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
@@ -448,7 +448,7 @@ Item {
                                                     rightPadding: 10
                                                     topPadding: 3
                                                     bottomPadding: 3
-                                                    background: Rectangle { radius: height / 2; color: ThemeColors.quietFill }
+                                                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
                                                 }
                                             }
                                         }
@@ -609,7 +609,7 @@ Item {
                             objectName: "heroPlaceholder"
                             anchors.fill: parent
                             visible: heroImage.status !== Image.Ready
-                            color: ThemeColors.card
+                            color: ThemeColors.surface
                             Label {
                                 anchors.centerIn: parent
                                 visible: heroImage.status === Image.Loading
@@ -648,7 +648,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: ThemeColors.card
+                        color: ThemeColors.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12
@@ -691,7 +691,7 @@ Item {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
                 textColor: ThemeColors.accentText
-                fill: pressed || hovered ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+                fill: pressed || hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 onClicked: if (page.m) page.m.requestBack()
             }
             ActionButton {
@@ -702,7 +702,7 @@ Item {
                 enabled: page.m ? page.m.startButtonEnabled : false
                 // Disabled, it tells why: read as clearly as the labels.
                 textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
-                fill: !enabled ? ThemeColors.quietFill
+                fill: !enabled ? ThemeColors.surface2
                       : pressed ? ThemeColors.accentPressed
                       : hovered ? ThemeColors.accentHover : pal.highlight
                 ToolTip.visible: hovered && ToolTip.text !== ""

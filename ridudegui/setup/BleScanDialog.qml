@@ -120,7 +120,7 @@ DialogSheet {
         Layout.fillWidth: true
         Layout.preferredHeight: 180
         radius: 14
-        color: ThemeColors.card
+        color: ThemeColors.surface
         border.width: deviceList.activeFocus ? 2 : 0
         border.color: pal.highlight
         ListView {
@@ -140,7 +140,7 @@ DialogSheet {
                 width: deviceList.width
                 implicitHeight: 36
                 radius: 9
-                color: current ? ThemeColors.selected
+                color: current ? ThemeColors.accentSoft
                      : rowHover.hovered ? ThemeColors.rowHover
                      : "transparent"
                 HoverHandler { id: rowHover }
@@ -302,7 +302,7 @@ DialogSheet {
             Layout.fillWidth: true
             implicitHeight: Math.min(status.implicitHeight, status.fontInfo.pixelSize * 4 * 1.3) + 16
             radius: 10
-            color: ThemeColors.card
+            color: ThemeColors.surface
             clip: true
             // Wrapped at the footer's width rather than at the width the footer's
             // layout gives the box, so that the box's height is known before that layout runs.

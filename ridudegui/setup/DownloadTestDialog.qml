@@ -64,7 +64,7 @@ DialogSheet {
         implicitWidth: Math.min(280, pillLabel.implicitWidth + 24)
         implicitHeight: pillLabel.height + 12
         radius: 10
-        color: ThemeColors.selected
+        color: ThemeColors.accentSoft
         Label {
             id: pillLabel
             x: 12

@@ -134,7 +134,7 @@ DialogSheet {
         visible: html !== ""
         implicitHeight: cardText.implicitHeight + 28
         radius: 14
-        color: ThemeColors.card
+        color: ThemeColors.surface
         Label {
             id: cardText
             anchors.left: parent.left
@@ -214,7 +214,7 @@ DialogSheet {
                     width: steps ? steps.cellWidth(index) : 0
                     implicitHeight: 4
                     radius: 2
-                    color: index <= root.currentPage ? pal.highlight : ThemeColors.stepTrack
+                    color: index <= root.currentPage ? pal.highlight : ThemeColors.surface3
                 }
             }
         }
@@ -267,7 +267,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: profileGrid.implicitHeight + 36
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 GridLayout {
                     id: profileGrid
                     anchors.left: parent.left
@@ -362,7 +362,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: rideRows.implicitHeight
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 ColumnLayout {
                     id: rideRows
                     anchors.left: parent.left
@@ -424,7 +424,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: shortcutsText.implicitHeight + 32
                 radius: 16
-                color: ThemeColors.card
+                color: ThemeColors.surface
                 Label {
                     id: shortcutsText
                     anchors.left: parent.left
@@ -480,7 +480,7 @@ DialogSheet {
                 onClicked: root.m.cancelWizard()
                 background: Rectangle {
                     radius: 10
-                    color: cancelButton.hovered ? ThemeColors.itemHover : "transparent"
+                    color: cancelButton.hovered ? ThemeColors.surface2 : "transparent"
                     FocusRing { shown: cancelButton.visualFocus; controlRadius: 10 }
                 }
                 contentItem: Label {

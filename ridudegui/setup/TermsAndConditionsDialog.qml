@@ -31,7 +31,7 @@ DialogSheet {
         ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         background: Rectangle {
             radius: 14
-            color: ThemeColors.card
+            color: ThemeColors.surface
         }
 
         Label {

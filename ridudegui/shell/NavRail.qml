@@ -28,7 +28,7 @@ Rectangle {
 
     readonly property bool lightRail: 0.299 * pal.alternateBase.r + 0.587 * pal.alternateBase.g
                                       + 0.114 * pal.alternateBase.b > 0.5
-    readonly property color sensorActiveColor: lightRail ? "#2FB344" : "#7FFF7F"
+    readonly property color sensorActiveColor: lightRail ? ThemeColors.success : "#7FFF7F"
     readonly property int visibleSensorCount: {
         let n = 0
         const lights = sensorLights || []
@@ -103,7 +103,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? ThemeColors.itemHover : "transparent"
+            color: calmItem.highlighted ? ThemeColors.surface2 : "transparent"
         }
         contentItem: Label {
             text: calmItem.text

@@ -44,7 +44,7 @@ Flow {
                 border.width: 1
                 border.color: day.chosen ? picker.accent : pal.mid
                 color: day.chosen ? picker.accent
-                     : day.hovered ? ThemeColors.itemHover : "transparent"
+                     : day.hovered ? ThemeColors.surface2 : "transparent"
             }
             contentItem: Label {
                 id: dayLabel

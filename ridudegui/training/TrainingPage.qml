@@ -98,7 +98,7 @@ Rectangle {
     function dotColor(s) {
         if (s.status === "completed") return green
         if (s.status === "missed") return red
-        if (s.status === "skipped") return ThemeColors.quietFill
+        if (s.status === "skipped") return ThemeColors.surface2
         if (pct(s) >= 0) return amber
         return ThemeColors.hairline
     }
@@ -256,7 +256,7 @@ Rectangle {
         implicitHeight: radioRow.implicitHeight + 24
         background: Rectangle {
             radius: 12
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
             border.color: ThemeColors.optionBorder
         }
@@ -309,7 +309,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             color: icon.hovered ? pal.windowText : ThemeColors.faintText
         }
-        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.itemHover : "transparent" }
+        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.surface2 : "transparent" }
     }
 
     component SessionIcons: Row {
@@ -386,7 +386,7 @@ Rectangle {
                 Layout.preferredWidth: srow.pg.colThumb
                 Layout.preferredHeight: 36
                 radius: 8
-                color: ThemeColors.quietFill
+                color: ThemeColors.surface2
                 Graph {
                     anchors.fill: parent
                     anchors.topMargin: 4; anchors.bottomMargin: 4; anchors.leftMargin: 6; anchors.rightMargin: 6
@@ -559,8 +559,8 @@ Rectangle {
         rightPadding: 14
         background: Rectangle {
             radius: 12
-            color: chip.selected ? ThemeColors.selected
-                 : chip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
+            color: chip.selected ? ThemeColors.accentSoft
+                 : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
             border.width: chip.selected || chip.visualFocus ? 1 : 0
             border.color: ThemeColors.categoryChipBorder
         }
@@ -599,7 +599,7 @@ Rectangle {
         background: Rectangle {
             radius: 16
             clip: true
-            color: card.hovered ? ThemeColors.planCardHover : ThemeColors.card
+            color: card.hovered ? ThemeColors.cardHover : ThemeColors.surface
             border.width: card.mine || card.visualFocus ? 2 : 0
             border.color: pal.highlight
             // The strip's top corners follow the card's: a rounded shape cut to 4 px.
@@ -625,7 +625,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 GlassTag { text: card.categoryName; fill: ThemeColors.fillUnderText(card.categoryColor) }
-                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.quietFill; color: pal.windowText }
+                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.surface2; color: pal.windowText }
                 GlassTag {
                     visible: card.mine
                     text: qsTr("Your plan · week %1").arg(page.p.currentWeek || 1)
@@ -1190,7 +1190,7 @@ Rectangle {
                                                         visible: day.dayState === "rest"
                                                         anchors.centerIn: parent
                                                         width: 5; height: 5; radius: 2.5
-                                                        color: ThemeColors.quietFill
+                                                        color: ThemeColors.surface2
                                                     }
                                                     Label {
                                                         anchors.centerIn: parent
@@ -1406,7 +1406,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     implicitHeight: 52
                                     radius: 14
-                                    color: ThemeColors.card
+                                    color: ThemeColors.surface
                                     clip: true
                                     Rectangle {
                                         width: 19
@@ -1414,7 +1414,7 @@ Rectangle {
                                         radius: 14
                                         color: block.modelData.color
                                         Rectangle { x: 5; width: 14; height: parent.height; color: page.color }
-                                        Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.card }
+                                        Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.surface }
                                     }
                                     RowLayout {
                                         anchors.fill: parent

@@ -87,7 +87,7 @@ Rectangle {
         SystemPalette { id: radioPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 12
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             border.color: ThemeColors.optionBorder
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
         }
@@ -216,7 +216,7 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 46
                 radius: 12
-                color: ThemeColors.quietFill
+                color: ThemeColors.surface2
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
@@ -677,7 +677,7 @@ Rectangle {
                                                 Layout.preferredWidth: sessionRow.v.colThumb
                                                 Layout.preferredHeight: 36
                                                 radius: 8
-                                                color: ThemeColors.quietFill
+                                                color: ThemeColors.surface2
                                                 WorkoutPowerGraph {
                                                     anchors.fill: parent
                                                     anchors.topMargin: 4

@@ -24,7 +24,7 @@ Pane {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     ThemePalette.roles: ThemePalette.Controls
 
-    readonly property color accentSoft: ThemeColors.workoutSelected
+    readonly property color accentSoft: ThemeColors.workoutsAccentSoft
 
     readonly property bool mobile: Qt.platform.os === "android" || Qt.platform.os === "ios"
     readonly property bool compact: Window.height > 0 && (Window.height < 520 || (mobile && Window.width < 1400))

@@ -85,7 +85,7 @@ DialogSheet {
             background: Rectangle {
                 radius: 10
                 color: cancelButton.pressed || cancelButton.hovered
-                       ? ThemeColors.quietButtonHover : ThemeColors.quietButton
+                       ? ThemeColors.surface3 : ThemeColors.surface2
                 border.width: cancelButton.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -32,7 +32,7 @@ Rectangle {
     component WorkoutStat: Stat { valueSize: ThemeColors.fontDisplay; unitSize: ThemeColors.fontBodyLarge; labelSize: ThemeColors.fontSmall }
 
     radius: 22
-    color: ThemeColors.card
+    color: ThemeColors.surface
     visible: !compact || pane.showingDetails
 
     Layout.preferredWidth: wide ? 456 : compact ? -1 : parent ? parent.width : 0
@@ -76,7 +76,7 @@ Rectangle {
             Layout.minimumHeight: panel.compact ? 60 : 0
             Layout.preferredHeight: panel.compact ? 120 : Math.max(170, Math.min(240, 0.26 * panel.pane.height))
             radius: 16
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 id: bigGraph
                 readonly property real scaleTop: Math.max(maxPowerWatts, ftp) * 1.1
@@ -181,7 +181,7 @@ Rectangle {
                     rightPadding: 10
                     topPadding: 3
                     bottomPadding: 3
-                    background: Rectangle { radius: height / 2; color: ThemeColors.quietFill }
+                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
                 }
             }
         }

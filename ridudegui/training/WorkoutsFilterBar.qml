@@ -76,7 +76,7 @@ ColumnLayout {
             onTextEdited: bar.pane.filterText = text
             background: Rectangle {
                 radius: 12
-                color: ThemeColors.searchField
+                color: ThemeColors.surface
                 border.width: nameField.activeFocus ? 1 : 0
                 border.color: ThemeColors.accentBorder
             }
@@ -115,7 +115,7 @@ ColumnLayout {
             onClicked: rangesPopup.open()
             background: Rectangle {
                 radius: 12
-                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
+                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
                 border.width: rangesChip.narrowed || rangesChip.visualFocus ? 1 : 0
                 border.color: ThemeColors.focusRing
             }
@@ -246,7 +246,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 12
                 color: resetChip.pressed || resetChip.hovered
-                       ? ThemeColors.filterChipHover : ThemeColors.filterChip
+                       ? ThemeColors.filterChipHover : ThemeColors.surface2
                 border.width: resetChip.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -124,9 +124,9 @@ ColumnLayout {
             width: list.width - part.scrollBarRoom
             height: 62
             radius: 12
-            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.workoutRowHover : "transparent"
+            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.surface : "transparent"
             border.width: isSelected ? 1 : 0
-            border.color: list.activeFocus ? ThemeColors.workoutRowBorder : ThemeColors.workoutRowBorderIdle
+            border.color: list.activeFocus ? ThemeColors.selectedRowBorder : ThemeColors.selectedRowBorderIdle
 
             MouseArea {
                 id: hover
@@ -155,7 +155,7 @@ ColumnLayout {
                     Layout.preferredHeight: 38
                     Layout.alignment: Qt.AlignVCenter
                     radius: 8
-                    color: ThemeColors.quietFill
+                    color: ThemeColors.surface2
                     WorkoutPowerGraph {
                         anchors.fill: parent
                         anchors.topMargin: 5
@@ -288,7 +288,7 @@ ColumnLayout {
             onPicked: index => part.pane.setPageSize(part.pane.pageSizes[index])
             background: Rectangle {
                 radius: 10
-                color: perPageChip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
+                color: perPageChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
             }
         }
         Item { Layout.fillWidth: true }

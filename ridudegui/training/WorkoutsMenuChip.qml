@@ -27,7 +27,7 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         color: !chip.pane ? "transparent" : chip.active ? chip.pane.accentSoft
-             : chip.hovered ? ThemeColors.menuChipHover : ThemeColors.menuChip
+             : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
         border.width: chip.active || chip.visualFocus ? 1 : 0
         border.color: ThemeColors.focusRing
     }
@@ -95,7 +95,7 @@ AbstractButton {
             }
             background: Rectangle {
                 radius: 8
-                color: item.highlighted ? ThemeColors.itemHover
+                color: item.highlighted ? ThemeColors.surface2
                                         : "transparent"
             }
             indicator: Label {

@@ -18,7 +18,7 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: control.current ? pal.highlight
-             : control.hovered && control.pane ? ThemeColors.itemHover : "transparent"
+             : control.hovered && control.pane ? ThemeColors.surface2 : "transparent"
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
     }

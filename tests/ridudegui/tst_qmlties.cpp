@@ -512,7 +512,7 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
     static const QRegularExpression component(QStringLiteral(R"(\bcomponent\s+(\w+)\s*:\s*(\w+)\s*$)"));
     static const QRegularExpression type(QStringLiteral(R"(\b([A-Z]\w*)\s*$)"));
     static const QRegularExpression given(
-        QStringLiteral(R"(^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?(\w+)\s*:(.*)$)"));
+        QStringLiteral(R"(^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?(?:\w+\.)*(\w+)\s*:(.*)$)"));
     static const QRegularExpression numbered(QStringLiteral(R"(^\s*(?:[\w.]+\s*[-+]\s*)?-?\d+(?:\.\d+)?\s*$)"));
     const QString own = QFileInfo(file).completeBaseName();
     QHash<QString, QString> made;
@@ -566,6 +566,77 @@ QStringList ownSizesByName(const QString& file, const QString& text, const QHash
     return found;
 }
 
+// The text with each expression on one line: a line break inside a binding
+// or a call (after an operator, a comma or an open bracket, or before an
+// operator or a closing bracket) becomes a blank, so "hovered\n? a : b"
+// reads as one statement. Offsets stay where they were.
+QString statementsOf(const QString& plain)
+{
+    QString joined = plain;
+    static const QString after = QStringLiteral("?:|&(,+-*/=");
+    static const QString before = QStringLiteral("?:|&)+*/");
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        if (joined.at(i) != QLatin1Char('\n'))
+            continue;
+        qsizetype back = i - 1;
+        while (back >= 0 && joined.at(back).isSpace() && joined.at(back) != QLatin1Char('\n'))
+            --back;
+        qsizetype ahead = i + 1;
+        while (ahead < joined.size() && joined.at(ahead).isSpace())
+            ++ahead;
+        if ((back >= 0 && after.contains(joined.at(back)))
+            || (ahead < joined.size() && before.contains(joined.at(ahead))))
+            joined[i] = QLatin1Char(' ');
+    }
+    return joined;
+}
+
+// The names QML reads as colours (the SVG colour names), "transparent" aside.
+const char* const kColourNames =
+    "aliceblue antiquewhite aqua aquamarine azure beige bisque black blanchedalmond blue blueviolet brown "
+    "burlywood cadetblue chartreuse chocolate coral cornflowerblue cornsilk crimson cyan darkblue "
+    "darkcyan darkgoldenrod darkgray darkgreen darkgrey darkkhaki darkmagenta darkolivegreen darkorange "
+    "darkorchid darkred darksalmon darkseagreen darkslateblue darkslategray darkslategrey darkturquoise "
+    "darkviolet deeppink deepskyblue dimgray dimgrey dodgerblue firebrick floralwhite forestgreen fuchsia "
+    "gainsboro ghostwhite gold goldenrod gray green greenyellow grey honeydew hotpink indianred indigo "
+    "ivory khaki lavender lavenderblush lawngreen lemonchiffon lightblue lightcoral lightcyan "
+    "lightgoldenrodyellow lightgray lightgreen lightgrey lightpink lightsalmon lightseagreen lightskyblue "
+    "lightslategray lightslategrey lightsteelblue lightyellow lime limegreen linen magenta maroon "
+    "mediumaquamarine mediumblue mediumorchid mediumpurple mediumseagreen mediumslateblue "
+    "mediumspringgreen mediumturquoise mediumvioletred midnightblue mintcream mistyrose moccasin "
+    "navajowhite navy oldlace olive olivedrab orange orangered orchid palegoldenrod palegreen "
+    "paleturquoise palevioletred papayawhip peachpuff peru pink plum powderblue purple red rosybrown "
+    "royalblue saddlebrown salmon sandybrown seagreen seashell sienna silver skyblue slateblue slategray "
+    "slategrey snow springgreen steelblue tan teal thistle tomato turquoise violet wheat white whitesmoke "
+    "yellow yellowgreen";
+
+// A colour written out: a hex in either quotes, or a colour's name ("lightgrey").
+QString literalColour()
+{
+    const QStringList names = QString::fromLatin1(kColourNames).split(QLatin1Char(' '));
+    return QStringLiteral(R"((?:"#[0-9A-Fa-f]{3,8}"|\x27#[0-9A-Fa-f]{3,8}\x27|["\x27](?:%1)["\x27]))")
+        .arg(names.join(QLatin1Char('|')));
+}
+
+// The opaque colours ThemeColors gives in numbers, the same in every theme
+// (errorRed, the greens, the partners'), as the written colours that stand
+// for them: "#d64541" in any case, with or without an alpha of ff. A colour
+// a role takes in one theme only may be another screen's hue.
+QString roleColours()
+{
+    static const QRegularExpression rgb(
+        QStringLiteral(R"(static\s+QColor\s+\w+\(\)\s*\{\s*return\s+)"
+                       R"(QColor\(0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2}),\s*0x([0-9a-fA-F]{2})\);)"));
+    QStringList hexes;
+    for (auto it = rgb.globalMatch(readText(moduleRoot() + QStringLiteral("/controls/themecolors.h"))); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString hex = m.captured(1) + m.captured(2) + m.captured(3);
+        if (!hexes.contains(hex, Qt::CaseInsensitive))
+            hexes << hex;
+    }
+    return QStringLiteral(R"(["\x27]#(?:[fF]{2})?(?i:%1)["\x27])").arg(hexes.join(QLatin1Char('|')));
+}
+
 // The lines of the module's QML and JavaScript that mix a tint of a themed
 // colour, draw a see-through colour of their own, fade a themed colour by an
 // opacity, colour a state (hover, press) of their own or set a font size of
@@ -587,21 +658,44 @@ QStringList ownStyles(const QString& root)
     // a step of the scale.
     static const QRegularExpression anyTint(QStringLiteral(R"(%1\s*%2)").arg(colourCall, kThemedColour));
     static const QRegularExpression literalAlpha(QStringLiteral(
-        R"(Qt\.(?:rgba|hsla|hsva)\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
-    static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
+        R"(Qt\.(?:rgba|hsla|hsva)\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|)"
+        R"("#[0-9A-Fa-f]{8}"|\x27#[0-9A-Fa-f]{8}\x27)"));
+    static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*(?::|=(?!=))\s*(.*)$)"));
     static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
     static const QRegularExpression fontOffset(QStringLiteral(
         R"((?:font\.(?:pointSize|pixelSize)|fontInfo\.\w+)\s*[-+*/]|[-+*/]\s*[\w.]*font\.(?:pointSize|pixelSize))"));
     static const QRegularExpression scaleOffset(
         QStringLiteral(R"(ThemeColors\.font\w+\s*[-+*/]\s*[\d(]|[\d)]\s*[-+*/]\s*ThemeColors\.font\w+)"));
-    // A colour of its own for a state: an opaque literal chosen by hovering
-    // or pressing.
-    static const QRegularExpression stateColour(QStringLiteral(
-        R"(\b(?:hovered|containsMouse|pressed|down|highlighted)\b[^\n]*\?[^\n]*(?:"#[0-9A-Fa-f]{3}(?:[0-9A-Fa-f]{3})?"|Qt\.(?:rgba|hsla|hsva)\())"));
-    // A text or a ground in a themed colour, faded by an opacity of its own.
-    static const QRegularExpression fadedBlock(QStringLiteral(R"(\b(Text|Label|Rectangle)\s*\{)"));
-    static const QRegularExpression fadedColour(QStringLiteral(R"(^\s*color\s*:\s*%1\s*$)").arg(kThemedColour),
-                                                QRegularExpression::MultilineOption);
+    // A colour of its own for a state: a written colour or a colour call
+    // chosen by hovering, pressing or the focus, a tint whose strength the
+    // state chooses, or a colour a name of the file is given, chosen by the
+    // state; read a statement at a time.
+    static const QString state =
+        QStringLiteral(R"(\b(?:hovered|containsMouse|pressed|down|highlighted|activeFocus|visualFocus)\b)");
+    static const QString anyLiteral = literalColour();
+    // A wash (a colour at an alpha) rather than a shade of a caller's
+    // colour (Qt.darker(fill, 1.1) for a partner's button pressed).
+    static const QString washCall = QStringLiteral(R"(Qt\.(?:alpha|rgba|hsla|hsva|tint)\()");
+    static const QRegularExpression stateColour(
+        QStringLiteral(R"(%1[^;\n{}]*\?[^;\n{}]*(?:%2|%3)|%3[^;\n{}]*%1[^;\n{}]*\?)").arg(state, anyLiteral, washCall));
+    // A name for a state's colour (doneRowHover, pressedColor) given a
+    // colour of its own.
+    static const QRegularExpression stateName(
+        QStringLiteral(R"(property\s+color\s+\w*(?:[Hh]over|[Pp]ress|[Ff]ocus)\w*\s*:[^;\n{}]*(?:%1|%2))")
+            .arg(anyLiteral, washCall));
+    // The names a file gives a colour of its own.
+    static const QRegularExpression ownNamed(
+        QStringLiteral(R"(property\s+color\s+(\w+)\s*:[^;\n{}]*(?:%1|%2))").arg(anyLiteral, washCall));
+    // A written colour that a role gives (a failure's red, "#D64541").
+    static const QRegularExpression rolesColour(roleColours());
+    // A helper that tints a colour it is given, whatever comes before its return.
+    static const QRegularExpression helper(QStringLiteral(R"(function\s+\w+\s*\(([^)]*)\)\s*\{)"));
+    // An item in a themed colour (or another text's colour), or one over
+    // texts in a themed colour, faded by an opacity of its own.
+    static const QRegularExpression fadedBlock(QStringLiteral(R"(\b([A-Z]\w*)\s*\{)"));
+    static const QRegularExpression fadedColour(
+        QStringLiteral(R"(^\s*color\s*:\s*(?:%1|(?:\w+\.)+color)\s*$)").arg(kThemedColour),
+        QRegularExpression::MultilineOption);
     static const QRegularExpression fadedOpacity(QStringLiteral(R"(^\s*opacity\s*:\s*0?\.\d+\s*$)"),
                                                  QRegularExpression::MultilineOption);
     const QHash<QString, QStringList> sizes = fontSizeProperties(root);
@@ -618,6 +712,7 @@ QStringList ownStyles(const QString& root)
             continue;
         const QString text = QString::fromUtf8(file.readAll());
         const QString plain = withoutComments(text);
+        const QString statements = statementsOf(plain);
         const QStringList lines = text.split(QLatin1Char('\n'));
         const QStringList plainLines = plain.split(QLatin1Char('\n'));
         if (relative.endsWith(QLatin1String(".qml")))
@@ -644,22 +739,56 @@ QStringList ownStyles(const QString& root)
         for (auto it = literalAlpha.globalMatch(plain); it.hasNext();)
             if (const int line = lineOf(it.next().capturedStart()); !tinted.contains(line))
                 report(line, QStringLiteral("a see-through colour of its own (ThemeColors' roles)"));
-        for (auto it = stateColour.globalMatch(plain); it.hasNext();)
+        QStringList named;
+        for (auto it = ownNamed.globalMatch(statements); it.hasNext();)
+            named << it.next().captured(1);
+        const QRegularExpression namedForState(
+            named.isEmpty() ? QStringLiteral("(?!)")
+                            : QStringLiteral(R"(%1[^;\n{}]*\?[^;\n{}]*(?<![\w])(?:\w+\.)*(?:%2)\b(?!\s*\())")
+                                  .arg(state, named.join(QLatin1Char('|'))));
+        for (const QRegularExpression* rule : {&stateColour, &stateName, &namedForState})
+            for (auto it = rule->globalMatch(statements); it.hasNext();)
+                report(lineOf(it.next().capturedStart()),
+                       QStringLiteral("a colour of its own for a state (ThemeColors' roles by kind and state)"));
+        for (auto it = rolesColour.globalMatch(plain); it.hasNext();)
             report(lineOf(it.next().capturedStart()),
-                   QStringLiteral("a colour of its own for a state (ThemeColors' roles by kind and state)"));
+                   QStringLiteral("a colour that a role gives, written out (ThemeColors' roles)"));
+        for (auto it = helper.globalMatch(plain); it.hasNext();) {
+            const QRegularExpressionMatch function = it.next();
+            QStringList parameters;
+            for (const QString& parameter : function.captured(1).split(QLatin1Char(',')))
+                if (!parameter.trimmed().isEmpty())
+                    parameters << QRegularExpression::escape(parameter.trimmed());
+            if (parameters.isEmpty())
+                continue;
+            int depth = 1;
+            qsizetype end = function.capturedEnd();
+            for (; end < plain.size() && depth > 0; ++end)
+                depth += plain.at(end) == QLatin1Char('{') ? 1 : plain.at(end) == QLatin1Char('}') ? -1 : 0;
+            const QRegularExpression tintsParameter(
+                QStringLiteral(R"(%1\s*(?:%2)\b)").arg(colourCall, parameters.join(QLatin1Char('|'))));
+            if (tintsParameter.match(plain.mid(function.capturedEnd(), end - function.capturedEnd())).hasMatch())
+                report(lineOf(function.capturedStart()),
+                       QStringLiteral("a tint of its own (ThemeColors' roles by kind and state)"));
+        }
         for (auto it = fadedBlock.globalMatch(plain); it.hasNext();) {
             const QRegularExpressionMatch block = it.next();
-            // The block's own bindings, up to its closing brace: the blocks
-            // inside it left out.
+            // The block's own bindings, up to its closing brace (the blocks
+            // inside it left out), and the whole of it.
             QString own;
+            QString whole;
             int depth = 1;
             for (qsizetype i = block.capturedEnd(); i < plain.size() && depth > 0; ++i) {
                 const QChar c = plain.at(i);
                 depth += c == QLatin1Char('{') ? 1 : c == QLatin1Char('}') ? -1 : 0;
+                const QChar kept = c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}')
+                                       ? QChar(QLatin1Char('\n'))
+                                       : c;
+                whole += kept;
                 if (depth == 1 && c != QLatin1Char('}'))
-                    own += c == QLatin1Char(';') ? QChar(QLatin1Char('\n')) : c;
+                    own += kept;
             }
-            if (fadedColour.match(own).hasMatch() && fadedOpacity.match(own).hasMatch())
+            if (fadedOpacity.match(own).hasMatch() && fadedColour.match(whole).hasMatch())
                 report(lineOf(block.capturedStart()),
                        QStringLiteral("a themed colour faded by an opacity of its own (ThemeColors' roles)"));
         }
@@ -1089,6 +1218,9 @@ private slots:
     void pagesTakeTheThemesTintsAndSizes()
     {
         const QStringList found = ownStyles(moduleRoot());
+        // One line each: the failure's own message is cut short.
+        for (const QString& place : found)
+            qWarning("%s", qPrintable(place));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
     void ownStylesAreFound_data()
@@ -1109,7 +1241,7 @@ private slots:
         QTest::newRow("font alias") << "home/Page.qml"
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
-                                      << "color: ThemeColors.card; font.pointSize: ThemeColors.fontSmall" << false;
+                                      << "color: ThemeColors.surface; font.pointSize: ThemeColors.fontSmall" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -1154,7 +1286,7 @@ private slots:
         QTest::newRow("the theme's ink, alpha") << "newscreen/Page.qml"
                                                 << "color: Qt.alpha(ThemeColors.ink, 0.06)" << true;
         QTest::newRow("a theme role darkened") << "controls/Button.qml"
-                                               << "color: Qt.darker(ThemeColors.quietButton, 1.1)" << true;
+                                               << "color: Qt.darker(ThemeColors.surface2, 1.1)" << true;
         QTest::newRow("accent through an alias") << "newscreen/Page.qml"
                                                  << "readonly property color accent: root.palette.highlight\n"
                                                     "    border.color: Qt.alpha(accent, 0.5)"
@@ -1181,11 +1313,10 @@ private slots:
                                                 << "font.pixelSize: title.fontInfo.pixelSize + 4" << true;
         QTest::newRow("application font, in controls") << "controls/GroupBox.qml"
                                                        << "font.pointSize: Qt.application.font.pointSize + 1.5" << true;
-        QTest::newRow("roles")
-            << "controls/Button.qml"
-            << "color: pressed ? ThemeColors.quietButtonPressed : hovered ? ThemeColors.quietButtonHover : "
-               "ThemeColors.quietButton"
-            << false;
+        QTest::newRow("roles") << "controls/Button.qml"
+                               << "color: pressed ? ThemeColors.buttonPressed : hovered ? ThemeColors.surface3 : "
+                                  "ThemeColors.surface2"
+                               << false;
         QTest::newRow("opaque literal colour") << "controls/Graph.qml"
                                                << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
         QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
@@ -1250,6 +1381,72 @@ private slots:
             << true;
         QTest::newRow("a page's own hover colour") << "catalog/Choice.qml"
                                                    << "color: hovered ? \"#e8e8e8\" : \"transparent\"" << true;
+        // Shapes a statement-by-statement reading let pass.
+        QTest::newRow("a hover colour under a name")
+            << "challenges/Colors.qml"
+            << "readonly property color doneRowHover: dark ? Qt.alpha(green, 0.32) : \"#c0dfcf\"" << true;
+        QTest::newRow("a colour chosen by hover under a name")
+            << "challenges/Row.qml"
+            << "readonly property color shade: \"#f2f2f2\"\n    color: rowHover.hovered ? shade : \"transparent\""
+            << true;
+        QTest::newRow("a hover tint of the page's own hue")
+            << "details/Queue.qml"
+            << "readonly property color hue: Qt.rgba(0.20, 0.55, 0.90, 1.0)\n"
+               "    color: Qt.rgba(hue.r, hue.g, hue.b, rowHover.hovered ? 0.18 : 0.12)"
+            << true;
+        QTest::newRow("literal see-through, single-quoted") << "controls/Row.qml"
+                                                            << "color: item.enabled ? 'white' : '#80FFFFFF'" << true;
+        QTest::newRow("hovered split before its ?")
+            << "catalog/Choice.qml"
+            << "color: hovered\n           ? \"#e8e8e8\" : \"transparent\"" << true;
+        QTest::newRow("a colour of its own for the focus")
+            << "catalog/Field.qml"
+            << "color: activeFocus ? \"#e8e8e8\" : \"transparent\"" << true;
+        QTest::newRow("a named colour for a hover") << "catalog/Choice.qml"
+                                                    << "color: hovered ? \"lightgrey\" : \"transparent\"" << true;
+        QTest::newRow("an item's opacity over a text's colour")
+            << "controls/Row.qml"
+            << "Label {\n        id: label\n        InfoMark { color: label.color; opacity: 0.7 }\n    }" << true;
+        QTest::newRow("a themed mark faded by an opacity")
+            << "controls/Row.qml"
+            << "InfoMark {\n        color: pal.windowText\n        opacity: 0.6\n    }" << true;
+        QTest::newRow("an item faded over its text")
+            << "home/Page.qml"
+            << "Item {\n        opacity: 0.6\n        Text { text: \"x\"; color: pal.windowText }\n    }" << true;
+        QTest::newRow("a size in a nested block") << "catalog/Page.qml"
+                                                  << "Figure {\n        id: f\n        states: State {\n"
+                                                     "            PropertyChanges { f.valueSize: 9 }\n        }\n    }"
+                                                  << true;
+        QTest::newRow("a size set by a handler")
+            << "catalog/Page.qml"
+            << "Text {\n        Component.onCompleted: { font.pointSize = 14 }\n    }" << true;
+        QTest::newRow("a tint helper with a line before its return")
+            << "newscreen/Rail.qml"
+            << "function wash(c, a) {\n        const strength = a\n"
+               "        return Qt.rgba(c.r, c.g, c.b, strength)\n    }"
+            << true;
+        QTest::newRow("a failure's colour of its own") << "settings/Pane.qml"
+                                                       << "color: failed ? \"#D64541\" : ThemeColors.mutedText" << true;
+        QTest::newRow("a failure's colour of its own, split")
+            << "settings/Pane.qml"
+            << "color: root.m.failed\n           ? \"#D64541\"\n           : pal.windowText" << true;
+        QTest::newRow("white on a fill beside the theme's") << "controls/Button.qml"
+                                                            << "color: coloured ? \"white\" : pal.windowText" << false;
+        QTest::newRow("a state between roles") << "controls/Row.qml"
+                                               << "color: hovered\n           ? ThemeColors.rowHover\n"
+                                                  "           : \"transparent\""
+                                               << false;
+        QTest::newRow("a hover colour named, from the roles")
+            << "controls/Button.qml"
+            << "property color hoverColor: ThemeColors.surface3" << false;
+        QTest::newRow("a text in the theme's role, shown in full")
+            << "controls/Row.qml"
+            << "InfoMark {\n        color: ThemeColors.mutedText\n        opacity: 1\n    }" << false;
+        QTest::newRow("a helper that picks, not tints")
+            << "training/Page.qml"
+            << "function dotColor(s) {\n        if (s.done)\n            return ThemeColors.success\n"
+               "        return ThemeColors.hairline\n    }"
+            << false;
         QTest::newRow("an opaque hue at rest") << "challenges/Page.qml"
                                                << "readonly property color blue: \"#206bc4\"" << false;
         QTest::newRow("a fixed ground faded by an opacity")

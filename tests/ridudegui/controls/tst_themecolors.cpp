@@ -52,6 +52,250 @@ QPalette testTheme(const QColor& window, const QColor& button, const QColor& lig
     return palette;
 }
 
+// How a role is checked, in a light theme and a dark one: the window's text
+// or the accent laid over the page at an alpha (the strength its screen is
+// drawn with); the window's colour with its text laid over it at a share,
+// opaque; or its value as given, the same in every theme or one per theme
+// (the named colours, and the colours the theme works out to read, whose
+// contrast the tests below check in every theme).
+enum class Kind { Text, Accent, OverWindow, Given };
+
+struct RoleRow
+{
+    const char* role;
+    Kind kind;
+    double onLight = 0;
+    double onDark = 0;
+    const char* givenLight = nullptr; // #AARRGGBB
+    const char* givenDark = nullptr;
+};
+
+constexpr RoleRow given(const char* role, const char* onLight, const char* onDark = nullptr)
+{
+    return {role, Kind::Given, 0, 0, onLight, onDark ? onDark : onLight};
+}
+
+// One row for each colour role of ThemeColors.
+const RoleRow kRoleRows[] = {
+    {"surface", Kind::Text, 0.045, 0.045},
+    {"surface2", Kind::Text, 0.08, 0.08},
+    {"surface3", Kind::Text, 0.13, 0.13},
+    {"hairline", Kind::Text, 0.09, 0.09},
+    {"accentSoft", Kind::Accent, 0.16, 0.16},
+    {"rowStripe", Kind::Text, 0.03, 0.03},
+    {"rowHover", Kind::Text, 0.06, 0.06},
+    {"dropdownRowHover", Kind::Text, 0.07, 0.07},
+    {"summaryCard", Kind::Text, 0.035, 0.04},
+    {"tile", Kind::Text, 0.05, 0.05},
+    {"readoutTile", Kind::Text, 0.06, 0.06},
+    {"rideCardHover", Kind::Text, 0.065, 0.065},
+    {"cardHover", Kind::Text, 0.07, 0.07},
+    {"buttonPressed", Kind::Text, 0.18, 0.18},
+    {"buttonDisabled", Kind::Text, 0.04, 0.04},
+    {"filterChipHover", Kind::Text, 0.12, 0.12},
+    {"field", Kind::Text, 0.07, 0.07},
+    {"fieldHover", Kind::Text, 0.09, 0.09},
+    {"fieldFocus", Kind::Text, 0.10, 0.10},
+    {"textArea", Kind::Text, 0.06, 0.06},
+    {"dropdownHover", Kind::Text, 0.11, 0.11},
+    {"dropdownOpen", Kind::Text, 0.14, 0.14},
+    {"indicator", Kind::Text, 0.07, 0.07},
+    {"indicatorRing", Kind::Text, 0.35, 0.35},
+    {"switchTrack", Kind::Text, 0.22, 0.22},
+    {"switchTrackHover", Kind::Text, 0.30, 0.30},
+    {"segmentTrack", Kind::Text, 0.08, 0.06},
+    {"rangeGroove", Kind::Text, 0.16, 0.16},
+    {"glyphButtonHover", Kind::Text, 0.10, 0.10},
+    {"glyphButtonPressed", Kind::Text, 0.16, 0.16},
+    {"glyph", Kind::Text, 0.75, 0.75},
+    {"glyphDisabled", Kind::Text, 0.22, 0.22},
+    {"stepGlyphAtBound", Kind::Text, 0.25, 0.25},
+    {"rule", Kind::Text, 0.10, 0.10},
+    {"tipBorder", Kind::Text, 0.14, 0.14},
+    {"progressTrack", Kind::Text, 0.12, 0.12},
+    {"barTrack", Kind::Text, 0.10, 0.10},
+    {"zoneTrack", Kind::Text, 0.07, 0.07},
+    {"mark", Kind::Text, 0.7, 0.7},
+    {"infoMark", Kind::Text, 0.6, 0.6},
+    {"busyRing", Kind::Text, 0.14, 0.14},
+    {"dayRing", Kind::Text, 0.2, 0.2},
+    {"avatarDisc", Kind::Text, 0.25, 0.25},
+    {"loadBar", Kind::Text, 0.11, 0.11},
+    {"loadBarHeavy", Kind::Text, 0.24, 0.24},
+    {"ftpLine", Kind::Text, 0.55, 0.55},
+    {"dropdownChevron", Kind::Text, 0.55, 0.55},
+    {"challengeOrderRing", Kind::Text, 0.18, 0.18},
+    {"bodyText", Kind::Text, 0.82, 0.82},
+    {"valueText", Kind::Text, 0.85, 0.85},
+    {"disabledLabel", Kind::Text, 0.4, 0.4},
+    {"quietDisabledLabel", Kind::Text, 0.45, 0.45},
+    {"tabDisabledLabel", Kind::Text, 0.28, 0.28},
+    {"ink", Kind::Text, 1.0, 1.0},
+    {"navSelected", Kind::Accent, 0.18, 0.18},
+    {"workoutsAccentSoft", Kind::Accent, 0.14, 0.14},
+    {"rideCardSelected", Kind::Accent, 0.12, 0.16},
+    {"accentNote", Kind::Accent, 0.12, 0.12},
+    {"ownRow", Kind::Accent, 0.10, 0.10},
+    {"leaderboardOwnRow", Kind::Accent, 0.22, 0.22},
+    {"accentBorder", Kind::Accent, 0.6, 0.6},
+    {"focusRing", Kind::Accent, 0.5, 0.5},
+    {"categoryChipBorder", Kind::Accent, 0.55, 0.55},
+    {"optionBorder", Kind::Accent, 0.7, 0.7},
+    {"selectedRowBorder", Kind::Accent, 0.75, 0.75},
+    {"selectedRowBorderIdle", Kind::Accent, 0.4, 0.4},
+    {"menuPanel", Kind::OverWindow, 0.06, 0.06},
+    {"popoverPanel", Kind::OverWindow, 0.07, 0.07},
+    {"tipPanel", Kind::OverWindow, 0.08, 0.08},
+    given("link", "#ff176abd", "#ff00c9a7"),
+    given("linkVisited", "#ff184f85", "#ff51d4c3"),
+    given("brightText", "#ffdc1e1e", "#ffcc4488"),
+    given("pictureScrim", "#cc000000"),
+    given("pictureEdge", "#24ffffff"),
+    given("pictureTag", "#9e080a0f"),
+    given("successFillHover", "#ff1c6f2c"),
+    given("successFillPressed", "#ff196226"),
+    given("challengeRideDone", "#ffd1e7dd", "#382fb344"),
+    given("challengeRideDoneHover", "#ffc0dfcf", "#522fb344"),
+    given("challengeOrderDiscDone", "#382fb344"),
+    given("challengeLink", "#ff206bc4", "#ff6aa8f0"),
+    given("challengeLinkHover", "#1f206bc4", "#1f6aa8f0"),
+    given("challengeLinkPressed", "#40206bc4", "#406aa8f0"),
+    given("mapLabel", "#ff333333"),
+    given("mapLabelGround", "#b0ffffff"),
+    given("mapRoute", "#cce61f1f"),
+    given("googleBlue", "#ff4285f4"),
+    given("googleBluePressed", "#ff1a5ed0"),
+    given("stravaOrange", "#fffc4c02"),
+    given("trainingPeaksBlue", "#ff1f4e79"),
+    given("accentText", "#ff13579b", "#ff2dd2b6"),
+    given("mutedText", "#ff565658", "#ffbbbbc6"),
+    given("faintText", "#ff565658", "#ffbbbbc3"),
+    given("error", "#ffa32121", "#ffffa49d"),
+    given("information", "#ff1976d2", "#ff00c9a7"),
+    given("success", "#ff2fb344"),
+    given("successFill", "#ff1f7a30"),
+    given("successText", "#ff1c6b29", "#ff4ebe60"),
+    given("warningText", "#ff6c4a11", "#ffefce97"),
+    given("errorText", "#ff8d211f", "#ffefb8b6"),
+    given("gold", "#fff5c542"),
+    given("goldText", "#ff785707", "#fff5c542"),
+    given("runRow", "#1f338ce6"),
+    given("runRowHover", "#2e338ce6"),
+    given("runRowAlt", "#1f33b859"),
+    given("runRowAltHover", "#2e33b859"),
+    given("picturePlaceholder", "#26808080"),
+    given("challengeCardHover", "#fff4f4f4", "#ff2d2d44"),
+    given("switchTrackOnPressed", "#ff176bbf", "#ff00b798"),
+    given("switchKnobEdge", "#14000000"),
+    given("knobPressed", "#ffcfcfd1", "#ff282840"),
+    given("swatchEdge", "#40000000"),
+    given("accentHover", "#ff1b7fe3", "#ff00d9b4"),
+    given("accentPressed", "#ff1667b7", "#ff00af91"),
+    given("buttonHover", "#ffffffff", "#ff353555"),
+    given("informationWash", "#291976d2", "#2900c9a7"),
+    given("warningWash", "#29e0a33b"),
+    given("errorWash", "#29d64541"),
+    given("successNote", "#1f1c6b29", "#1f4ebe60"),
+    given("successNoteBorder", "#801c6b29", "#804ebe60"),
+    given("errorNote", "#1fa32121", "#1fffa49d"),
+    given("errorNoteBorder", "#80a32121", "#80ffa49d"),
+    given("warningNote", "#24f5b300"),
+    given("pendingNote", "#24ffb32e"),
+    given("awardWash", "#1af5c542"),
+    given("awardLine", "#66f5c542"),
+    given("badgeWash", "#33f5c542", "#29f5c542"),
+    given("veil", "#ccf5f5f7", "#cc1c1c28"),
+    given("labelVeil", "#d9f5f5f7", "#d91c1c28"),
+    given("windowClear", "#00f5f5f7", "#001c1c28"),
+    given("neutralFill", "#9e000000"),
+    given("profileRange", "#ffa3c8ed", "#ff156566"),
+    given("modalScrim", "#66000000", "#99000000"),
+    given("pictureVeil", "#8c080a12"),
+    given("pictureVeilDeep", "#db080a12"),
+    given("pictureVeilClear", "#00080a12"),
+    given("pictureRim", "#99000000"),
+    given("pictureSeparator", "#30ffffff"),
+};
+
+// The colour roles a meta-object declares that have no row.
+QStringList rolesWithoutRow(const QMetaObject& meta)
+{
+    QStringList missing;
+    for (int i = 0; i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        if (property.metaType().id() != QMetaType::QColor)
+            continue;
+        const auto row = std::find_if(std::begin(kRoleRows), std::end(kRoleRows),
+                                      [&](const RoleRow& r) { return qstrcmp(r.role, property.name()) == 0; });
+        if (row == std::end(kRoleRows))
+            missing << QString::fromLatin1(property.name());
+    }
+    return missing;
+}
+
+// What is wrong with a role's value on the light theme and the dark one, or
+// nothing; the palette is the one before, whatever the outcome.
+QString roleMismatch(QObject& colors, const RoleRow& row)
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QString wrong;
+    for (const QByteArray& theme : {QByteArray("light"), QByteArray("dark_slate")}) {
+        const bool dark = theme != "light";
+        velomira::config::applyTheme(*qApp, theme);
+        const QPalette palette = QApplication::palette();
+        const QColor value = colors.property(row.role).value<QColor>();
+        const double alpha = dark ? row.onDark : row.onLight;
+        QColor expected;
+        bool right = false;
+        switch (row.kind) {
+        case Kind::Text:
+        case Kind::Accent:
+            expected = palette.color(row.kind == Kind::Accent ? QPalette::Highlight : QPalette::WindowText);
+            expected.setAlphaF(float(alpha));
+            right = value.rgb() == expected.rgb() && std::abs(value.alphaF() - alpha) < 0.0005;
+            break;
+        case Kind::OverWindow: {
+            const QColor window = palette.color(QPalette::Window);
+            const QColor text = palette.color(QPalette::WindowText);
+            expected = QColor::fromRgbF(float(window.redF() + (text.redF() - window.redF()) * alpha),
+                                        float(window.greenF() + (text.greenF() - window.greenF()) * alpha),
+                                        float(window.blueF() + (text.blueF() - window.blueF()) * alpha));
+            right = value.alpha() == 255 && std::abs(value.red() - expected.red()) <= 1
+                    && std::abs(value.green() - expected.green()) <= 1 && std::abs(value.blue() - expected.blue()) <= 1;
+            break;
+        }
+        case Kind::Given:
+            expected = QColor(QLatin1String(dark ? row.givenDark : row.givenLight));
+            right = value.rgba() == expected.rgba();
+            break;
+        }
+        if (!right)
+            wrong += QStringLiteral("%1 on %2: %3, not %4; ")
+                         .arg(QString::fromLatin1(row.role), QString::fromLatin1(theme), value.name(QColor::HexArgb),
+                              expected.name(QColor::HexArgb));
+    }
+    return wrong;
+}
+
+// A ThemeColors with a role of its own that has no row, and one role whose
+// value is wrong: the checks of the rows must find both, and only them.
+class PlantedRoles : public ThemeColors
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor plantedHover READ plantedHover CONSTANT)
+    Q_PROPERTY(QColor rowHover READ wrongRowHover CONSTANT)
+
+public:
+    static QColor plantedHover() { return QColor(0, 0, 0, 20); }
+    QColor wrongRowHover() const
+    {
+        QColor wrong = ThemeColors::rowHover();
+        wrong.setAlphaF(wrong.alphaF() + 0.01f);
+        return wrong;
+    }
+};
+
 } // namespace
 
 class TstThemeColors : public QObject
@@ -192,7 +436,7 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("over");
         for (const char* text : {"error", "errorText"})
-            for (const char* over : {"", "card", "tile", "summaryCard", "rowStripe"})
+            for (const char* over : {"", "surface", "tile", "summaryCard", "rowStripe"})
                 QTest::addRow("%s over %s", text, *over ? over : "the ground") << QByteArray(text) << QByteArray(over);
     }
 
@@ -200,6 +444,8 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, over);
+        // A role no longer there would read as black and hide the ground.
+        QVERIFY2(over.isEmpty() || ThemeColors::staticMetaObject.indexOfProperty(over) >= 0, over.constData());
         const QPalette before = QApplication::palette();
         const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
         ThemeColors colors;
@@ -328,135 +574,54 @@ private slots:
         QApplication::setPalette(before);
     }
 
-    // Every theme has each tint as its own text (or accent) laid over the
-    // page at the strength its screen is drawn with, on a light theme and a
-    // dark one; a switch of theme tells.
-    void tintsCarryTheirValues_data()
+    // Every colour role carries its value, on a light theme and a dark one:
+    // a tint at the strength its screen is drawn with, a named colour as
+    // given. The roles are read from ThemeColors itself, so a role without a
+    // row fails here, as does a row without its role; a switch of theme tells.
+    void rolesCarryTheirValues_data()
     {
         QTest::addColumn<QByteArray>("role");
-        QTest::addColumn<bool>("accent");
-        QTest::addColumn<double>("onLight");
-        QTest::addColumn<double>("onDark");
-        struct Row
-        {
-            const char* role;
-            bool accent;
-            double onLight;
-            double onDark;
-        };
-        const Row rows[] = {
-            {"rowStripe", false, 0.03, 0.03},
-            {"rowHover", false, 0.06, 0.06},
-            {"itemHover", false, 0.08, 0.08},
-            {"dropdownRowHover", false, 0.07, 0.07},
-            {"workoutRowHover", false, 0.045, 0.045},
-            {"queueRow", false, 0.08, 0.08},
-            {"queueRowHover", false, 0.13, 0.13},
-            {"indexDisc", false, 0.13, 0.13},
-            {"card", false, 0.045, 0.045},
-            {"summaryCard", false, 0.035, 0.04},
-            {"tile", false, 0.05, 0.05},
-            {"readoutTile", false, 0.06, 0.06},
-            {"rideCardHover", false, 0.065, 0.065},
-            {"planCardHover", false, 0.07, 0.07},
-            {"quietButton", false, 0.08, 0.08},
-            {"quietButtonHover", false, 0.13, 0.13},
-            {"quietButtonPressed", false, 0.18, 0.18},
-            {"quietButtonDisabled", false, 0.045, 0.045},
-            {"ghostButtonHover", false, 0.045, 0.045},
-            {"choiceSelected", false, 0.13, 0.13},
-            {"buttonDisabled", false, 0.04, 0.04},
-            {"quietFill", false, 0.08, 0.08},
-            {"filterChip", false, 0.08, 0.08},
-            {"filterChipHover", false, 0.12, 0.12},
-            {"menuChip", false, 0.045, 0.045},
-            {"menuChipHover", false, 0.08, 0.08},
-            {"field", false, 0.07, 0.07},
-            {"fieldHover", false, 0.09, 0.09},
-            {"fieldFocus", false, 0.10, 0.10},
-            {"textArea", false, 0.06, 0.06},
-            {"searchField", false, 0.045, 0.045},
-            {"dropdown", false, 0.08, 0.08},
-            {"dropdownHover", false, 0.11, 0.11},
-            {"dropdownOpen", false, 0.14, 0.14},
-            {"indicator", false, 0.07, 0.07},
-            {"indicatorRing", false, 0.35, 0.35},
-            {"switchTrack", false, 0.22, 0.22},
-            {"switchTrackHover", false, 0.30, 0.30},
-            {"segmentTrack", false, 0.08, 0.06},
-            {"rangeGroove", false, 0.16, 0.16},
-            {"glyphButtonHover", false, 0.10, 0.10},
-            {"glyphButtonPressed", false, 0.16, 0.16},
-            {"glyph", false, 0.75, 0.75},
-            {"glyphDisabled", false, 0.22, 0.22},
-            {"stepGlyphAtBound", false, 0.25, 0.25},
-            {"hairline", false, 0.09, 0.09},
-            {"rule", false, 0.10, 0.10},
-            {"challengeHover", false, 0.10, 0.10},
-            {"tipBorder", false, 0.14, 0.14},
-            {"profileTipBorder", false, 0.13, 0.13},
-            {"progressTrack", false, 0.12, 0.12},
-            {"barTrack", false, 0.10, 0.10},
-            {"stepTrack", false, 0.13, 0.13},
-            {"zoneTrack", false, 0.07, 0.07},
-            {"courseMark", false, 0.7, 0.7},
-            {"busyRing", false, 0.14, 0.14},
-            {"dayRing", false, 0.2, 0.2},
-            {"avatarDisc", false, 0.25, 0.25},
-            {"loadBar", false, 0.11, 0.11},
-            {"loadBarHeavy", false, 0.24, 0.24},
-            {"ftpLine", false, 0.55, 0.55},
-            {"dropdownChevron", false, 0.55, 0.55},
-            {"challengeOrderRing", false, 0.18, 0.18},
-            {"bodyText", false, 0.82, 0.82},
-            {"valueText", false, 0.85, 0.85},
-            {"disabledLabel", false, 0.4, 0.4},
-            {"quietDisabledLabel", false, 0.45, 0.45},
-            {"tabDisabledLabel", false, 0.28, 0.28},
-            {"ink", false, 1.0, 1.0},
-            {"selected", true, 0.16, 0.16},
-            {"navSelected", true, 0.18, 0.18},
-            {"workoutSelected", true, 0.14, 0.14},
-            {"rideCardSelected", true, 0.12, 0.16},
-            {"accentNote", true, 0.12, 0.12},
-            {"ownRow", true, 0.10, 0.10},
-            {"leaderboardOwnRow", true, 0.22, 0.22},
-            {"accentBorder", true, 0.6, 0.6},
-            {"focusRing", true, 0.5, 0.5},
-            {"categoryChipBorder", true, 0.55, 0.55},
-            {"optionBorder", true, 0.7, 0.7},
-            {"workoutRowBorder", true, 0.75, 0.75},
-            {"workoutRowBorderIdle", true, 0.4, 0.4},
-            {"accentWash", true, 0.16, 0.16},
-        };
-        for (const Row& row : rows)
-            QTest::newRow(row.role) << QByteArray(row.role) << row.accent << row.onLight << row.onDark;
+        const QMetaObject& meta = ThemeColors::staticMetaObject;
+        for (int i = 0; i < meta.propertyCount(); ++i)
+            if (meta.property(i).metaType().id() == QMetaType::QColor)
+                QTest::newRow(meta.property(i).name()) << QByteArray(meta.property(i).name());
+        for (const RoleRow& row : kRoleRows)
+            if (meta.indexOfProperty(row.role) < 0)
+                QTest::addRow("%s (no such role)", row.role) << QByteArray(row.role);
     }
 
-    void tintsCarryTheirValues()
+    void rolesCarryTheirValues()
     {
         QFETCH(QByteArray, role);
-        QFETCH(bool, accent);
-        QFETCH(double, onLight);
-        QFETCH(double, onDark);
-        const QPalette before = QApplication::palette();
+        const auto row =
+            std::find_if(std::begin(kRoleRows), std::end(kRoleRows), [&](const RoleRow& r) { return role == r.role; });
+        QVERIFY2(row != std::end(kRoleRows), qPrintable(QStringLiteral("%1 has no row").arg(role)));
+        QVERIFY2(ThemeColors::staticMetaObject.indexOfProperty(role) >= 0,
+                 qPrintable(QStringLiteral("%1 is no role of ThemeColors").arg(role)));
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        for (const auto& [theme, alpha] :
-             {std::pair{QByteArray("light"), onLight}, std::pair{QByteArray("dark_slate"), onDark}}) {
-            const int changes = changed.count();
-            velomira::config::applyTheme(*qApp, theme);
-            QVERIFY2(changed.count() > changes, theme.constData());
-            const QPalette palette = QApplication::palette();
-            const QColor base = palette.color(accent ? QPalette::Highlight : QPalette::WindowText);
-            const QColor tint = colors.property(role.constData()).value<QColor>();
-            QVERIFY2(tint.rgb() == base.rgb() && std::abs(tint.alphaF() - alpha) < 0.003,
-                     qPrintable(QStringLiteral("%1 on %2: %3, not %4 at %5")
-                                    .arg(QString::fromLatin1(role), QString::fromLatin1(theme),
-                                         tint.name(QColor::HexArgb), base.name())
-                                    .arg(alpha)));
+        const QString wrong = roleMismatch(colors, *row);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY(changed.count() >= 2);
+    }
+
+    // The checks themselves: a role added without a row is found, and one
+    // wrong value fails its own row and no other, each row leaving the
+    // palette as it found it.
+    void rowChecksFindOnlyWhatIsWrong()
+    {
+        QCOMPARE(rolesWithoutRow(ThemeColors::staticMetaObject), QStringList());
+        QCOMPARE(rolesWithoutRow(PlantedRoles::staticMetaObject), QStringList{QStringLiteral("plantedHover")});
+
+        const QPalette before = QApplication::palette();
+        PlantedRoles planted;
+        QStringList failing;
+        for (const RoleRow& row : kRoleRows) {
+            if (!roleMismatch(planted, row).isEmpty())
+                failing << QString::fromLatin1(row.role);
+            QVERIFY2(QApplication::palette() == before, row.role);
         }
-        QApplication::setPalette(before);
+        QCOMPARE(failing, QStringList{QStringLiteral("rowHover")});
     }
 
     // The tints as a rider's window draws them: a control in its state over
@@ -635,6 +800,39 @@ private slots:
              0.25,
              0.25,
              {-0.3, 0.5}},
+            {"soft button",
+             "SoftButton { objectName: 'probe'; text: 'x'; width: 140 }",
+             "probe.background",
+             {0.05, 0.5},
+             "",
+             false,
+             0.08,
+             0.08},
+            {"soft button, hovered",
+             "SoftButton { objectName: 'probe'; text: 'x'; width: 140 }",
+             "probe.background",
+             {0.05, 0.5},
+             "hover",
+             false,
+             0.13,
+             0.13},
+            {"card",
+             "CalmCard { objectName: 'probe'; width: 200; height: 100 }",
+             "probe",
+             {0.5, 0.9},
+             "",
+             false,
+             0.045,
+             0.045},
+            {"a setting's information sign",
+             "SettingsRow { width: 1100; last: true; label: 'Weight \\u24D8'; SettingsSwitch {} }",
+             "infoMark",
+             {},
+             "ink",
+             false,
+             0.6,
+             0.6},
+            {"a label's information sign", "InfoLabel { text: 'Weight' }", "infoMark", {}, "ink", false, 0.7, 0.7},
             {"leaderboard's own row",
              "ChallengeView {\n width: 1200; height: 2000\n ch: QtObject {\n"
              " property var challenge: ({ challengeID: 5, name: 'Week', status: 'live' })\n"
@@ -730,6 +928,10 @@ private slots:
         } else if (state == QLatin1String("focus")) {
             control->forceActiveFocus();
             QTRY_VERIFY(control->hasActiveFocus());
+        } else if (state == QLatin1String("ink") && item->property("size").isValid()) {
+            // A mark drawn large enough that its strokes cover whole pixels.
+            item->setProperty("size", 60);
+            QTRY_VERIFY(item->height() > 60);
         }
 
         const QImage drawn = view.grabWindow();
@@ -782,13 +984,13 @@ private slots:
         QTest::addColumn<QByteArray>("wash");
         QTest::newRow("warning mark") << QByteArray("warningText") << QByteArray("warningWash");
         QTest::newRow("failure mark") << QByteArray("errorText") << QByteArray("errorWash");
-        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentWash");
+        QTest::newRow("notice mark") << QByteArray("accentText") << QByteArray("accentSoft");
         QTest::newRow("question mark") << QByteArray("information") << QByteArray("informationWash");
         QTest::newRow("sign-in accepted") << QByteArray("ink") << QByteArray("successNote");
         QTest::newRow("sign-in refused") << QByteArray("ink") << QByteArray("errorNote");
         QTest::newRow("sign-in running") << QByteArray("ink") << QByteArray("accentNote");
         QTest::newRow("diagnostic's warning") << QByteArray("ink") << QByteArray("warningNote");
-        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("uploadsNote");
+        QTest::newRow("rides not uploaded") << QByteArray("ink") << QByteArray("pendingNote");
         QTest::newRow("badge earned") << QByteArray("goldText") << QByteArray("badgeWash");
     }
 

@@ -174,7 +174,7 @@ Item {
             mouseMove(button, 5, button.height / 2)
             tryVerify(() => button.hovered)
             tryVerify(() => near(pixelAt(view, button, 5, button.height / 2),
-                                 over(ThemeColors.challengeLinkHover, over(ThemeColors.challengeHover, card)), 3),
+                                 over(ThemeColors.challengeLinkHover, over(ThemeColors.rule, card)), 3),
                       1000, "the hovered button's wash")
             mouseClick(name, 5, name.height / 2)
             compare(backend.opened[backend.opened.length - 1], 102)

@@ -139,7 +139,7 @@ Item {
             compare(page.weekTss({ sessions: [s("", "planned", { tss: 40.4 }), s("", "planned", { tss: 40.4 })] }), 81)
             compare(page.dotColor(s("", "planned", { completionPct: 0 })), page.amber)
             compare(page.dotColor(s("", "planned", { completionPct: -1 })), ThemeColors.hairline)
-            compare(page.dotColor(s("", "skipped", { completionPct: 50 })), ThemeColors.quietFill)
+            compare(page.dotColor(s("", "skipped", { completionPct: 50 })), ThemeColors.surface2)
             page.toggleWeek(3)
             page.toggleWeek(2)
             page.toggleWeek(3)

@@ -37,7 +37,7 @@ Rectangle {
             Layout.preferredWidth: 456
             Layout.preferredHeight: 220
             radius: 16
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.margins: 14
@@ -55,7 +55,7 @@ Rectangle {
             Layout.preferredWidth: 136
             Layout.preferredHeight: 38
             radius: 8
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.topMargin: 5
@@ -77,7 +77,7 @@ Rectangle {
             Layout.preferredWidth: 456
             Layout.preferredHeight: 220
             radius: 16
-            color: ThemeColors.quietFill
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.margins: 14
