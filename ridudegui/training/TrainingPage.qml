@@ -1278,6 +1278,7 @@ Rectangle {
                                                 implicitHeight: 46
                                                 onClicked: page.toggleWeek(fold.modelData.week)
                                                 contentItem: RowLayout {
+                                                    objectName: "pastWeekHeader"
                                                     spacing: 18
                                                     Label { Layout.preferredWidth: 70; text: qsTr("Week %1").arg(fold.modelData.week); font.weight: Font.DemiBold }
                                                     Label { Layout.preferredWidth: 130; visible: !page.narrowSchedule; text: page.weekRange(fold.modelData); color: ThemeColors.mutedText }
@@ -1330,23 +1331,35 @@ Rectangle {
                                         width: parent ? parent.width : 0
                                         required property var modelData
                                         spacing: 6
-                                        RowLayout {
+                                        // The header's row stands in an item, not straight in the card's
+                                        // column: Qt 6.4 does not arrange a layout again that is inside
+                                        // another when one of its items shows while its size stays the
+                                        // same, as the totals show once the schedule widens.
+                                        Item {
                                             Layout.fillWidth: true
-                                            spacing: 14
-                                            Label {
-                                                text: qsTr("Week %1").arg(weekCard.modelData.week)
-                                                font.pointSize: ThemeColors.fontLead
-                                                font.weight: Font.DemiBold
-                                            }
-                                            Label { text: page.weekRange(weekCard.modelData); color: ThemeColors.mutedText }
-                                            Item { Layout.fillWidth: true }
-                                            Label {
-                                                visible: !page.narrowSchedule
-                                                readonly property int rides: page.sessionsOf(weekCard.modelData).length
-                                                text: QuantityTexts.rideCount(rides) + "  ·  "
-                                                      + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
-                                                      + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
-                                                color: ThemeColors.mutedText
+                                            implicitWidth: weekHeader.implicitWidth
+                                            implicitHeight: weekHeader.implicitHeight
+                                            RowLayout {
+                                                id: weekHeader
+                                                objectName: "comingWeekHeader"
+                                                width: parent.width
+                                                height: parent.height
+                                                spacing: 14
+                                                Label {
+                                                    text: qsTr("Week %1").arg(weekCard.modelData.week)
+                                                    font.pointSize: ThemeColors.fontLead
+                                                    font.weight: Font.DemiBold
+                                                }
+                                                Label { text: page.weekRange(weekCard.modelData); color: ThemeColors.mutedText }
+                                                Item { Layout.fillWidth: true }
+                                                Label {
+                                                    visible: !page.narrowSchedule
+                                                    readonly property int rides: page.sessionsOf(weekCard.modelData).length
+                                                    text: QuantityTexts.rideCount(rides) + "  ·  "
+                                                          + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
+                                                          + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
+                                                    color: ThemeColors.mutedText
+                                                }
                                             }
                                         }
                                         WeekRows { week: weekCard.modelData }

@@ -153,5 +153,66 @@ Item {
                 compare(faults(page), "", "turn " + i)
             }
         }
+
+        // What is wrong with a header row whose shown items stand left to
+        // right `spacing` apart, a filler pushing the last to its right end; "".
+        function headerFault(row) {
+            const shown = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].visible)
+                    shown.push(row.children[i])
+            let x = 0
+            for (let i = 0; i < shown.length; ++i) {
+                if (Math.abs(shown[i].x - x) > 1)
+                    return "item " + i + " of " + shown.length + " stands at " + shown[i].x + ", not " + x
+                x = shown[i].x + shown[i].width + row.spacing
+            }
+            if (Math.abs(x - row.spacing - row.width) > 1)
+                return "the last item ends at " + (x - row.spacing) + " in a row of " + row.width
+            return ""
+        }
+        function headersFaults(page) {
+            const found = []
+            const check = function (name, rows) {
+                if (rows.length === 0)
+                    found.push(name + ": none shown")
+                for (let i = 0; i < rows.length; ++i) {
+                    const row = findChild(rows[i], name)
+                    const fault = row ? headerFault(row) : "no header"
+                    if (fault !== "")
+                        found.push(name + " " + i + ": " + fault)
+                }
+            }
+            check("comingWeekHeader", Positioned.rowsOf(findChild(page, "comingWeekCards")))
+            check("pastWeekHeader", Positioned.rowsOf(findChild(page, "pastWeekRows")))
+            return found.join("; ")
+        }
+
+        // The schedule is there before the page has its first width, so the
+        // weeks' totals, hidden while the schedule is narrow, show only once
+        // the page is wide: at the right end of their week's header.
+        function test_weekTotalsOnceTheScheduleWidens_data() {
+            const rows = []
+            for (const drawnFirst of [false, true])
+                for (const widths of [[1400], [1400, 800], [1400, 800, 1400], [800, 1400]])
+                    rows.push({ tag: (drawnFirst ? "drawn without a width, then " : "then ") + widths.join(", "),
+                                drawnFirst: drawnFirst, widths: widths })
+            return rows
+        }
+        function test_weekTotalsOnceTheScheduleWidens(data) {
+            fake.schedule = schedule(2, 3, 0)
+            const page = createTemporaryObject(pageComponent, top, { t: fake, section: "mine" })
+            verify(page)
+            verify(page.narrowSchedule)
+            if (data.drawnFirst)
+                waitForRendering(top)
+            for (const width of data.widths) {
+                page.width = width
+                page.height = 900
+                waitForRendering(page)
+                compare(page.narrowSchedule, width < 1000)
+                compare(headersFaults(page), "", "at " + width)
+            }
+        }
     }
 }
