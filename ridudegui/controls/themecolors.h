@@ -25,8 +25,6 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor link READ link NOTIFY changed)
     Q_PROPERTY(QColor linkVisited READ linkVisited NOTIFY changed)
     Q_PROPERTY(QColor brightText READ brightText NOTIFY changed)
-    // A dark veil over the lower part of a picture, under the text on it.
-    Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
     // A faint light edge round a mark laid over a picture.
     Q_PROPERTY(QColor pictureEdge READ pictureEdge CONSTANT)
     // The dark ground of a tag laid on a picture (a ride's 4K mark).
@@ -375,7 +373,6 @@ public:
     QColor link() const;
     QColor linkVisited() const;
     QColor brightText() const;
-    static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
     static QColor pictureEdge() { return QColor(0xff, 0xff, 0xff, 0x24); }
     static QColor pictureTag() { return QColor::fromRgbF(0.03f, 0.04f, 0.06f, 0.62f); }
     static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }

@@ -149,7 +149,6 @@ const RoleRow kRoleRows[] = {
     given("link", "#ff176abd", "#ff00c9a7"),
     given("linkVisited", "#ff184f85", "#ff51d4c3"),
     given("brightText", "#ffdc1e1e", "#ffcc4488"),
-    given("pictureScrim", "#cc000000"),
     given("pictureEdge", "#24ffffff"),
     given("pictureTag", "#9e080a0f"),
     given("successFillHover", "#ff1c6f2c"),
